@@ -1,0 +1,38 @@
+/* libqel: service routines for Fortran programs, declared for C and C++
+ * callers as a Fortran compiler calls them. Every visible argument is passed
+ * by reference; each CHARACTER argument adds its length (size_t, by value)
+ * after the visible arguments, in the order of those arguments. The routines
+ * read the low 32 bits of each length as a signed number. */
+#ifndef LIBQEL_H
+#define LIBQEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Path-based file operations. Each returns 0 or an error number (also in
+ * errno); chmod_ returns the wait status of /bin/chmod; getcwd_ returns -1
+ * when dirname is shorter than the path; rename_ returns 1021 for an empty
+ * name. */
+int32_t access_(const char* name, const char* mode, size_t name_len,
+                size_t mode_len);
+int32_t chdir_(const char* dirname, size_t dirname_len);
+int32_t chmod_(const char* name, const char* mode, size_t name_len,
+               size_t mode_len);
+int32_t getcwd_(char* dirname, size_t dirname_len);
+int32_t link_(const char* existing, const char* new_name, size_t existing_len,
+              size_t new_len);
+int32_t symlnk_(const char* target, const char* linkname, size_t target_len,
+                size_t linkname_len);
+int32_t rename_(const char* from, const char* to, size_t from_len,
+                size_t to_len);
+int32_t unlink_(const char* name, size_t name_len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,21 @@
+// Fault injection and counters for tests of the runtime and of its callers.
+#pragma once
+
+#include <cstdint>
+
+namespace qelrt::testing {
+
+// The next call of __f90_initio_r returns number without initialising
+// (0 cancels).
+void fail_next_initialisation(std::int32_t number);
+// Clears __f90_initio_done so that the next caller initialises again; units
+// and their connections are kept.
+void forget_initialisation();
+// While non-zero, __f90_get_numbered_unit_r returns number and holds nothing.
+void fail_lookups(std::int32_t number);
+// While non-zero, __f90_flush_unit_r returns number and changes nothing.
+void fail_flushes(std::int32_t number);
+// Calls of __f90_flush_unit_r so far (also those that failed).
+std::uint64_t flush_unit_calls();
+
+}  // namespace qelrt::testing

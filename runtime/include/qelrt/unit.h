@@ -1,0 +1,92 @@
+// The unit record and the operations of the Fortran I/O runtime, as the
+// service library sees them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" {
+
+// State flag bits of a unit record.
+enum : std::uint32_t {
+  unit_open = 0x1,
+  unit_seek_cleared = 0x2 | 0x40 | 0x80,
+  unit_reading = 0x100,   // bytes from cursor to data end are read ahead
+  unit_writing = 0x200,   // bytes from data start to data end may not be on the file
+  unit_readable = 0x400,
+  unit_writable = 0x800,
+};
+
+// An I/O error handler: the address of a Fortran procedure.
+using io_error_handler = void (*)();
+
+// The part of a unit that the service library reads and writes. The runtime's
+// own bookkeeping (lock, owner, connection details) lives beside it and is
+// never seen here.
+//
+// Buffer protocol: in reading state the buffer holds [data_start, data_end)
+// taken from the file and the cursor marks the next unconsumed byte; in
+// writing state [data_start, data_end) is output not yet on the file and the
+// cursor is where the next byte goes. Whoever switches a unit from reading to
+// writing gives the read-ahead back to the file and must also set data_start,
+// cursor and data_end to buffer_base, or the next flush writes the read-ahead
+// out as output.
+struct unit_record {
+  std::uint32_t state;
+  std::int32_t fd;          // used when stream is null
+  std::FILE* stream;        // the unit's stdio stream, or null
+  std::int64_t position;    // the runtime's own counter; a seek sets it to 0
+  std::uint32_t buffer_size;
+  char* buffer_base;        // null until allocated (with malloc)
+  char* buffer_end;
+  char* data_start;
+  char* cursor;
+  char* data_end;
+  char* spare_marks[4];
+  io_error_handler error_handler;
+};
+
+// Non-zero once the runtime is initialised. Written once, with release order.
+extern std::int32_t __f90_initio_done;
+// Nanoseconds on the monotonic clock, read when the program started.
+extern std::int64_t __f90_start_time;
+// The program's argument count and vector, captured at start.
+extern std::int32_t __xargc;
+extern char** __xargv;
+
+// Initialises the runtime; 0 or an error number. Call only while
+// __f90_initio_done is 0 (a second call is harmless).
+std::int32_t __f90_initio_r(void);
+// Same, for callers that cannot report a failure; location names the caller.
+void __f90_initio_f(const std::int32_t* location);
+
+// Looks a unit up and holds it (and its stream) for the caller until
+// __f90_release_unit. The unit need not be open. 0, or an error number with
+// nothing held.
+std::int32_t __f90_get_numbered_unit_r(unit_record** unit, std::int64_t number);
+// The held default input (5) and output (6) units; never fail.
+unit_record* __f90_get_default_input_unit(void);
+unit_record* __f90_get_default_output_unit(void);
+// Ends a hold. A stream attached during the hold must have been locked with
+// flockfile by whoever attached it; the release unlocks it.
+void __f90_release_unit(unit_record* unit);
+
+// Writes the pending output of a held unit to its file; 0 or an error number.
+std::int32_t __f90_flush_unit_r(unit_record* unit);
+// Flushes every unit (and its stream); 0 or the first error number.
+std::int32_t __f90_flush_all(void);
+// Finishes every unit before the process ends.
+void __f90_cleanup(void);
+
+// Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
+// the runtime's own messages by number. Null when there is no text.
+const char* __f90_rmsg(std::int32_t number);
+const char* __f90_pmsg(std::int32_t number);
+const char* __f90_mfmt(std::int32_t number);
+
+// The three parts of a run-time error report, written to standard error.
+void __f90_banner(void);
+void __f90_write_message(std::int32_t number);
+void __f90_write_loc(const std::int32_t* location);
+
+}  // extern "C"
