@@ -58,6 +58,7 @@ program paths
   call check(chdir('..'), 0, 'chdir back')
   call check(getcwd(long_dir), 0, 'getcwd after chdir back')
   if (trim(long_dir) // '/scratch' /= here) call fail('back in the parent directory')
+  deallocate (here)
 
 contains
 

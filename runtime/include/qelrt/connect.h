@@ -33,7 +33,8 @@ int connect_file(std::int64_t unit, const char* path, access_mode mode,
                  std::uint32_t buffer_size = default_buffer_size);
 
 // Connects unit to an open descriptor (a pipe, a terminal, ...), which the
-// unit then owns and closes on disconnect.
+// unit then owns and closes on disconnect. On failure the descriptor stays
+// the caller's.
 int connect_descriptor(std::int64_t unit, int fd, access_mode mode,
                        transfer_path path_kind,
                        std::uint32_t buffer_size = default_buffer_size);

@@ -72,6 +72,7 @@ unit_record* __f90_get_default_output_unit(void);
 void __f90_release_unit(unit_record* unit);
 
 // Writes the pending output of a held unit to its file; 0 or an error number.
+// A unit in reading state has no output pending: its buffer is read-ahead.
 std::int32_t __f90_flush_unit_r(unit_record* unit);
 // Flushes every unit (and its stream); 0 or the first error number.
 std::int32_t __f90_flush_all(void);

@@ -1,0 +1,4 @@
+// How the runtime publishes its names: everything else stays hidden.
+#pragma once
+
+#define QELRT_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,48 @@
+// Flushing every unit: on demand (before fork and commands), at cleanup and
+// at normal process exit.
+#include "export.h"
+#include "runtime.h"
+
+using namespace qelrt;
+
+extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
+  std::int32_t first_error = 0;
+  for (unit_entry* entry : all_entries()) {
+    hold(*entry);
+    std::int32_t status = (entry->state & unit_open) != 0 ? flush_open_unit(*entry) : 0;
+    release(*entry);
+    if (first_error == 0) first_error = status;
+  }
+  return first_error;
+}
+
+// Units the runtime owns are closed; the standard streams are only flushed.
+extern "C" QELRT_EXPORT void __f90_cleanup(void) {
+  for (unit_entry* entry : all_entries()) {
+    hold(*entry);
+    if ((entry->state & unit_open) != 0) {
+      if (entry->owns_file)
+        close_unit(*entry);
+      else
+        flush_open_unit(*entry);
+    }
+    release(*entry);
+  }
+}
+
+namespace {
+
+// glibc runs the destructors of shared objects before it flushes stdio, so
+// output pending here still reaches the streams. After __f90_cleanup only
+// the standard units are open, and flushing them again is harmless. A unit
+// another thread holds is skipped rather than waited for: exit must not
+// hang.
+[[gnu::destructor]] void flush_at_exit() {
+  for (unit_entry* entry : all_entries()) {
+    if (!try_hold(*entry)) continue;
+    if ((entry->state & unit_open) != 0) flush_open_unit(*entry);
+    release(*entry);
+  }
+}
+
+}  // namespace

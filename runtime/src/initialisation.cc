@@ -1,0 +1,95 @@
+// Initialisation: the preconnected units, made at the first use of the
+// runtime rather than at load time.
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "export.h"
+#include "fault_injection.h"
+#include "runtime.h"
+
+extern "C" {
+QELRT_EXPORT std::int32_t __f90_initio_done = 0;
+}
+
+namespace qelrt {
+
+namespace {
+
+std::mutex initialisation_lock;
+
+struct standard_unit {
+  std::int64_t number;
+  std::FILE* stream;
+  std::uint32_t access_bits;
+};
+
+// A unit that is already open keeps its connection, so initialising again
+// after forget_initialisation() changes nothing a program set up.
+std::int32_t preconnect(const standard_unit& unit) {
+  unit_entry* entry = find_or_create_entry(unit.number);
+  if (entry == nullptr) return ENOMEM;
+  hold(*entry);
+  if ((entry->state & unit_open) == 0)
+    attach_standard_stream(*entry, unit.stream, unit.access_bits);
+  release(*entry);
+  return 0;
+}
+
+std::int32_t initialise() {
+  const standard_unit standard_units[] = {
+      {0, stderr, unit_writable},
+      {5, stdin, unit_readable},
+      {6, stdout, unit_writable},
+  };
+  for (const standard_unit& unit : standard_units)
+    if (std::int32_t status = preconnect(unit); status != 0) return status;
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t ensure_initialised() {
+  if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
+  return __f90_initio_r();
+}
+
+}  // namespace qelrt
+
+using namespace qelrt;
+
+extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
+  std::lock_guard guard(initialisation_lock);
+  if (std::int32_t injected = fault_injection::next_initialisation_failure.exchange(0);
+      injected != 0)
+    return injected;
+  if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
+  if (std::int32_t status = initialise(); status != 0) return status;
+  __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
+  return 0;
+}
+
+extern "C" QELRT_EXPORT void __f90_initio_f(const std::int32_t* /* location */) {
+  __f90_initio_r();
+}
+
+namespace {
+
+unit_record* held_standard_unit(std::int64_t number) {
+  // A failed initialisation still leaves a (closed) unit to hand out.
+  ensure_initialised();
+  unit_entry* entry = find_or_create_entry(number);
+  if (entry == nullptr) std::abort();  // no memory for the record promised
+  hold(*entry);
+  return entry;
+}
+
+}  // namespace
+
+extern "C" QELRT_EXPORT unit_record* __f90_get_default_input_unit(void) {
+  return held_standard_unit(5);
+}
+
+extern "C" QELRT_EXPORT unit_record* __f90_get_default_output_unit(void) {
+  return held_standard_unit(6);
+}

@@ -1,0 +1,39 @@
+// Fault injection and counters for tests.
+#include "qelrt/testing.h"
+
+#include "export.h"
+#include "fault_injection.h"
+#include "qelrt/unit.h"
+
+namespace qelrt::fault_injection {
+
+std::atomic<std::int32_t> next_initialisation_failure{0};
+std::atomic<std::int32_t> lookup_failure{0};
+std::atomic<std::int32_t> flush_failure{0};
+std::atomic<std::uint64_t> flush_calls{0};
+
+}  // namespace qelrt::fault_injection
+
+namespace qelrt::testing {
+
+QELRT_EXPORT void fail_next_initialisation(std::int32_t number) {
+  fault_injection::next_initialisation_failure.store(number);
+}
+
+QELRT_EXPORT void forget_initialisation() {
+  __atomic_store_n(&__f90_initio_done, 0, __ATOMIC_RELEASE);
+}
+
+QELRT_EXPORT void fail_lookups(std::int32_t number) {
+  fault_injection::lookup_failure.store(number);
+}
+
+QELRT_EXPORT void fail_flushes(std::int32_t number) {
+  fault_injection::flush_failure.store(number);
+}
+
+QELRT_EXPORT std::uint64_t flush_unit_calls() {
+  return fault_injection::flush_calls.load();
+}
+
+}  // namespace qelrt::testing

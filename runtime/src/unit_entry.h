@@ -1,0 +1,37 @@
+// The runtime's own view of a unit: the public record and the bookkeeping
+// beside it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "qelrt/unit.h"
+
+namespace qelrt {
+
+// What one hold took, so that the release gives back exactly that even when
+// a thread was started in between.
+struct hold_state {
+  bool took_unit_lock = false;
+  std::FILE* stream_at_lookup = nullptr;
+  bool took_stream_lock = false;
+};
+
+// Entries are created on first lookup and never freed while the process
+// runs, so a pointer to one stays valid for good.
+struct unit_entry : unit_record {
+  explicit unit_entry(std::int64_t unit_number);
+
+  std::int64_t number;
+  std::mutex lock;
+  hold_state hold;
+  // False for the preconnected standard streams, which outlive every unit.
+  bool owns_file = false;
+  // Terminals and standard error show each record as it is written.
+  bool flush_each_record = false;
+};
+
+inline unit_entry* entry_of(unit_record* unit) { return static_cast<unit_entry*>(unit); }
+
+}  // namespace qelrt

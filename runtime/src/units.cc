@@ -1,0 +1,197 @@
+// The unit table, and holding and releasing its units.
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <new>
+
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
+
+#include "export.h"
+#include "fault_injection.h"
+#include "runtime.h"
+
+namespace qelrt {
+
+unit_entry::unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_number) {
+  fd = -1;
+}
+
+namespace {
+
+// Small unit numbers are found without a lock.
+constexpr std::int64_t small_unit_count = 128;
+
+struct unit_table {
+  std::array<std::atomic<unit_entry*>, small_unit_count> small_units{};
+  std::mutex large_units_lock;
+  std::map<std::int64_t, unit_entry*> large_units;
+};
+
+// Made at the first lookup and never destroyed: the exit-time flush runs
+// after static destructors.
+std::atomic<unit_table*> table_instance{nullptr};
+
+unit_table& table() {
+  unit_table* instance = table_instance.load(std::memory_order_acquire);
+  if (instance != nullptr) return *instance;
+  auto* fresh = new unit_table;
+  if (table_instance.compare_exchange_strong(instance, fresh, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+    return *fresh;
+  delete fresh;  // another thread made it first
+  return *instance;
+}
+
+unit_entry* small_entry(std::int64_t number) {
+  std::atomic<unit_entry*>& slot = table().small_units[static_cast<std::size_t>(number)];
+  unit_entry* entry = slot.load(std::memory_order_acquire);
+  if (entry != nullptr) return entry;
+  auto* fresh = new (std::nothrow) unit_entry(number);
+  if (fresh == nullptr) return nullptr;
+  if (slot.compare_exchange_strong(entry, fresh, std::memory_order_acq_rel,
+                                   std::memory_order_acquire))
+    return fresh;
+  delete fresh;  // another thread created it first
+  return entry;
+}
+
+unit_entry* large_entry(std::int64_t number) {
+  unit_table& units = table();
+  std::lock_guard guard(units.large_units_lock);
+  auto found = units.large_units.find(number);
+  if (found != units.large_units.end()) return found->second;
+  auto* fresh = new (std::nothrow) unit_entry(number);
+  if (fresh == nullptr) return nullptr;
+  try {
+    units.large_units.emplace(number, fresh);
+  } catch (const std::bad_alloc&) {
+    delete fresh;
+    return nullptr;
+  }
+  return fresh;
+}
+
+// A process with one thread needs no locks; glibc says so cheaply.
+bool running_single_threaded() {
+#if __has_include(<sys/single_threaded.h>)
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
+
+void record_hold(unit_entry& entry, bool locks_taken) {
+  entry.hold.took_unit_lock = locks_taken;
+  entry.hold.stream_at_lookup = entry.stream;
+  entry.hold.took_stream_lock = locks_taken && entry.stream != nullptr;
+}
+
+// A stream attached during the hold was locked by whoever attached it; the
+// one seen at lookup only if the lookup locked it.
+void unlock_held_stream(unit_entry& entry) {
+  std::FILE* current = entry.stream;
+  if (current == nullptr) return;
+  if (current != entry.hold.stream_at_lookup || entry.hold.took_stream_lock)
+    funlockfile(current);
+}
+
+}  // namespace
+
+unit_entry* find_or_create_entry(std::int64_t number) {
+  if (number < small_unit_count) return small_entry(number);
+  return large_entry(number);
+}
+
+std::vector<unit_entry*> all_entries() {
+  std::vector<unit_entry*> entries;
+  // A process that never looked a unit up has none to visit.
+  unit_table* existing = table_instance.load(std::memory_order_acquire);
+  if (existing == nullptr) return entries;
+  unit_table& units = *existing;
+  for (std::atomic<unit_entry*>& slot : units.small_units) {
+    unit_entry* entry = slot.load(std::memory_order_acquire);
+    if (entry != nullptr) entries.push_back(entry);
+  }
+  // Copied out so that no unit is held under the table's lock.
+  std::lock_guard guard(units.large_units_lock);
+  for (const auto& [number, entry] : units.large_units) entries.push_back(entry);
+  return entries;
+}
+
+void hold(unit_entry& entry) {
+  bool take_locks = !running_single_threaded();
+  if (take_locks) entry.lock.lock();
+  record_hold(entry, take_locks);
+  if (entry.hold.took_stream_lock) flockfile(entry.stream);
+}
+
+bool try_hold(unit_entry& entry) {
+  bool take_locks = !running_single_threaded();
+  if (take_locks) {
+    if (!entry.lock.try_lock()) return false;
+    if (entry.stream != nullptr && ftrylockfile(entry.stream) != 0) {
+      entry.lock.unlock();
+      return false;
+    }
+  }
+  record_hold(entry, take_locks);
+  return true;
+}
+
+void release(unit_entry& entry) {
+  unlock_held_stream(entry);
+  bool unlock_unit = entry.hold.took_unit_lock;
+  // Cleared before the unlock, which hands the entry to the next holder.
+  entry.hold = hold_state{};
+  if (unlock_unit) entry.lock.unlock();
+}
+
+void adopt_stream(unit_entry& entry, std::FILE* stream) {
+  entry.stream = stream;
+  entry.hold.stream_at_lookup = stream;
+  entry.hold.took_stream_lock = entry.hold.took_unit_lock;
+  if (entry.hold.took_stream_lock) flockfile(stream);
+}
+
+std::FILE* detach_stream(unit_entry& entry) {
+  std::FILE* stream = entry.stream;
+  unlock_held_stream(entry);
+  entry.stream = nullptr;
+  entry.hold.stream_at_lookup = nullptr;
+  entry.hold.took_stream_lock = false;
+  return stream;
+}
+
+held_unit::held_unit(std::int64_t number)
+    : status_(__f90_get_numbered_unit_r(&record_, number)) {}
+
+held_unit::~held_unit() {
+  if (status_ == 0) __f90_release_unit(record_);
+}
+
+}  // namespace qelrt
+
+using namespace qelrt;
+
+// A unit held until the caller releases it; the record is created closed on
+// first sight of its number.
+extern "C" QELRT_EXPORT std::int32_t __f90_get_numbered_unit_r(unit_record** unit,
+                                                               std::int64_t number) {
+  if (number < 0) return negative_unit_error;
+  if (std::int32_t status = ensure_initialised(); status != 0) return status;
+  if (std::int32_t injected = fault_injection::lookup_failure.load(); injected != 0)
+    return injected;
+  unit_entry* entry = find_or_create_entry(number);
+  if (entry == nullptr) return ENOMEM;
+  hold(*entry);
+  *unit = entry;
+  return 0;
+}
+
+extern "C" QELRT_EXPORT void __f90_release_unit(unit_record* unit) {
+  release(*entry_of(unit));
+}

@@ -1,0 +1,213 @@
+// The unit table: lookup, initialisation, preconnected units and holds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "fixtures.h"
+#include "qelrt/connect.h"
+#include "qelrt/testing.h"
+#include "qelrt/unit.h"
+
+namespace {
+
+using qelrt_test::held_unit;
+using qelrt_test::scratch_directory;
+
+// Read before main: loading the runtime must not initialise it.
+const std::int32_t initio_done_at_load = __f90_initio_done;
+
+TEST(RuntimeInitialisation, WaitsForFirstUse) { EXPECT_EQ(initio_done_at_load, 0); }
+
+TEST(RuntimeInitialisation, FirstLookupInitialises) {
+  qelrt::testing::forget_initialisation();
+  EXPECT_EQ(__f90_initio_done, 0);
+  held_unit unit(50);
+  ASSERT_EQ(unit.status(), 0);
+  EXPECT_EQ(__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE), 1);
+}
+
+TEST(RuntimeInitialisation, InjectedFailureIsReportedAndRetriedLater) {
+  qelrt::testing::forget_initialisation();
+  qelrt::testing::fail_next_initialisation(55);
+  unit_record* unit = nullptr;
+  EXPECT_EQ(__f90_get_numbered_unit_r(&unit, 50), 55);
+  EXPECT_EQ(unit, nullptr);
+  EXPECT_EQ(__f90_initio_done, 0);
+  EXPECT_EQ(__f90_initio_r(), 0);
+  EXPECT_EQ(__f90_initio_done, 1);
+}
+
+TEST(RuntimeInitialisation, PreconnectsTheStandardStreams) {
+  struct standard_unit {
+    std::int64_t number;
+    std::FILE* stream;
+    std::int32_t fd;
+    std::uint32_t state;
+  };
+  const standard_unit cases[] = {
+      {0, stderr, 2, unit_open | unit_writable},
+      {5, stdin, 0, unit_open | unit_readable},
+      {6, stdout, 1, unit_open | unit_writable},
+  };
+  ASSERT_EQ(__f90_initio_r(), 0);
+  for (const standard_unit& expected : cases) {
+    SCOPED_TRACE(expected.number);
+    held_unit unit(expected.number);
+    ASSERT_EQ(unit.status(), 0);
+    EXPECT_EQ(unit->state, expected.state);
+    EXPECT_EQ(unit->stream, expected.stream);
+    EXPECT_EQ(unit->fd, expected.fd);
+    EXPECT_EQ(unit->buffer_size, qelrt::default_buffer_size);
+    EXPECT_EQ(unit->buffer_base, nullptr);
+  }
+}
+
+TEST(RuntimeInitialisation, DefaultUnitsAreFiveAndSix) {
+  unit_record* input = __f90_get_default_input_unit();
+  EXPECT_EQ(input->stream, stdin);
+  __f90_release_unit(input);
+  unit_record* output = __f90_get_default_output_unit();
+  EXPECT_EQ(output->stream, stdout);
+  __f90_release_unit(output);
+}
+
+TEST(RuntimeInitialisation, RepeatedKeepsUnitsAndReconnectsClosedStandardOnes) {
+  scratch_directory scratch;
+  ASSERT_EQ(
+      qelrt::connect_file(51, scratch.path("kept").c_str(), qelrt::access_mode::write,
+                          qelrt::transfer_path::descriptor),
+      0);
+  ASSERT_EQ(qelrt::disconnect(0), 0);
+
+  qelrt::testing::forget_initialisation();
+  ASSERT_EQ(__f90_initio_r(), 0);
+  {
+    held_unit kept(51);
+    EXPECT_NE(kept->state & unit_open, 0u);
+    held_unit standard_error(0);
+    EXPECT_EQ(standard_error->stream, stderr);
+    EXPECT_NE(standard_error->state & unit_open, 0u);
+  }
+  EXPECT_EQ(qelrt::disconnect(51), 0);
+}
+
+TEST(RuntimeLookup, UnopenedUnitIsAClosedRecordThatStays) {
+  for (std::int64_t number : {std::int64_t{77}, std::int64_t{1} << 40}) {
+    SCOPED_TRACE(number);
+    unit_record* first = nullptr;
+    ASSERT_EQ(__f90_get_numbered_unit_r(&first, number), 0);
+    EXPECT_EQ(first->state, 0u);
+    EXPECT_EQ(first->fd, -1);
+    EXPECT_EQ(first->stream, nullptr);
+    EXPECT_EQ(first->buffer_base, nullptr);
+    __f90_release_unit(first);
+
+    unit_record* again = nullptr;
+    ASSERT_EQ(__f90_get_numbered_unit_r(&again, number), 0);
+    EXPECT_EQ(again, first);
+    __f90_release_unit(again);
+  }
+}
+
+TEST(RuntimeLookup, NegativeUnitNumberIsRefused) {
+  unit_record* unit = nullptr;
+  EXPECT_EQ(__f90_get_numbered_unit_r(&unit, -1), 1001);
+  EXPECT_EQ(unit, nullptr);
+}
+
+TEST(RuntimeLookup, InjectedFailureHoldsNothing) {
+  qelrt::testing::fail_lookups(66);
+  unit_record* unit = nullptr;
+  EXPECT_EQ(__f90_get_numbered_unit_r(&unit, 52), 66);
+  EXPECT_EQ(unit, nullptr);
+  qelrt::testing::fail_lookups(0);
+  // Nothing was held, so another thread gets the unit at once.
+  std::thread([] { EXPECT_EQ(held_unit(52).status(), 0); }).join();
+}
+
+TEST(RuntimeHold, BlocksAnotherThreadsLookupUntilRelease) {
+  std::atomic<bool> holder_has_unit{false};
+  std::atomic<bool> waiter_started{false};
+  std::atomic<bool> holder_released{false};
+  std::atomic<bool> waiter_saw_release{false};
+
+  std::thread holder([&] {
+    unit_record* unit = nullptr;
+    ASSERT_EQ(__f90_get_numbered_unit_r(&unit, 53), 0);
+    holder_has_unit = true;
+    while (!waiter_started) std::this_thread::yield();
+    // Gives the waiter time to reach the lock it must wait on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder_released = true;
+    __f90_release_unit(unit);
+  });
+  while (!holder_has_unit) std::this_thread::yield();
+  std::thread waiter([&] {
+    waiter_started = true;
+    held_unit unit(53);
+    waiter_saw_release = holder_released.load();
+  });
+  holder.join();
+  waiter.join();
+  EXPECT_TRUE(waiter_saw_release);
+}
+
+// Whether another thread could lock stream right now (it unlocks again).
+bool lockable_elsewhere(std::FILE* stream) {
+  bool locked = false;
+  std::thread([&] {
+    locked = ftrylockfile(stream) == 0;
+    if (locked) funlockfile(stream);
+  }).join();
+  return locked;
+}
+
+TEST(RuntimeHold, IncludesTheUnitsStream) {
+  scratch_directory scratch;
+  ASSERT_EQ(qelrt::connect_file(54, scratch.path("held").c_str(),
+                                qelrt::access_mode::write, qelrt::transfer_path::stream),
+            0);
+  std::atomic<bool> has_unit{false};
+  std::atomic<bool> may_release{false};
+  std::FILE* stream = nullptr;
+  std::thread holder([&] {
+    held_unit unit(54);
+    stream = unit->stream;
+    has_unit = true;
+    while (!may_release) std::this_thread::yield();
+  });
+  while (!has_unit) std::this_thread::yield();
+  EXPECT_NE(ftrylockfile(stream), 0);
+  may_release = true;
+  holder.join();
+  EXPECT_TRUE(lockable_elsewhere(stream));
+  EXPECT_EQ(qelrt::disconnect(54), 0);
+}
+
+// The library attaches a stream to a descriptor unit the way getfilep_ does:
+// locked by itself, then stored, and left for the release to unlock.
+TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
+  scratch_directory scratch;
+  ASSERT_EQ(
+      qelrt::connect_file(56, scratch.path("attached").c_str(), qelrt::access_mode::write,
+                          qelrt::transfer_path::descriptor),
+      0);
+  std::FILE* attached = nullptr;
+  {
+    held_unit unit(56);
+    ASSERT_EQ(unit->stream, nullptr);
+    attached = fdopen(unit->fd, "w");
+    ASSERT_NE(attached, nullptr);
+    flockfile(attached);
+    unit->stream = attached;
+  }
+  EXPECT_TRUE(lockable_elsewhere(attached));
+  // The unit now closes the attached stream, and with it the descriptor.
+  EXPECT_EQ(qelrt::disconnect(56), 0);
+}
+
+}  // namespace
