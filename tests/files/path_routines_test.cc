@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,20 @@ QEL_COUNT_HOST_CALL(int, link, (const char* from, const char* to), (from, to))
 QEL_COUNT_HOST_CALL(int, symlink, (const char* from, const char* to), (from, to))
 QEL_COUNT_HOST_CALL(int, unlink, (const char* path), (path))
 QEL_COUNT_HOST_CALL(int, rename, (const char* from, const char* to), (from, to))
-QEL_COUNT_HOST_CALL(pid_t, fork, (), ())
+
+// fork is counted, and fails with fork_failure while that is not 0.
+static int fork_failure = 0;
+inline std::atomic<long> host_calls_of_fork{0};
+extern "C" __attribute__((visibility("default"))) pid_t fork() {
+  ++host_calls_of_fork;
+  using function = pid_t (*)();
+  static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, "fork"));
+  if (fork_failure != 0) {
+    errno = fork_failure;
+    return -1;
+  }
+  return next();
+}
 
 // Where /bin/chmod is looked for; a test can point it at a missing program.
 static const char* chmod_program = "/bin/chmod";
@@ -227,6 +241,21 @@ TEST_F(PathRoutines, ChmodTestsBothLengthsBeforeEitherConversion) {
   scratch.file("f");
   const std::string longest_mode = padded("u+x", 31);
   EXPECT_EQ(chmod_("f", longest_mode.data(), 1, longest_mode.size()), 0);
+}
+
+TEST_F(PathRoutines, ChmodReturnsTheErrorOfAFailedForkOrWait) {
+  scratch.file("f");
+  fork_failure = EAGAIN;
+  const int status = chmod_("f", "u+x", 1, 3);
+  fork_failure = 0;
+  EXPECT_EQ(status, EAGAIN);
+
+  // With SIGCHLD ignored the child is reaped by the system and wait fails.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &previous);
+  EXPECT_EQ(chmod_("f", "u+x", 1, 3), ECHILD);
+  sigaction(SIGCHLD, &previous, nullptr);
 }
 
 TEST_F(PathRoutines, ChmodLeavesOtherChildrenForTheProgramToWaitFor) {
