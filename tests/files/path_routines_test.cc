@@ -146,7 +146,7 @@ TEST_F(PathRoutines, NegativeHiddenLengthIsTooLong) {
   EXPECT_EQ(errno, ENAMETOOLONG);
   // The low half of a 64-bit length is what counts.
   scratch.file("file");
-  EXPECT_EQ(access_("file", "r", (std::size_t{1} << 32) + 4, 1), 0);
+  EXPECT_EQ(access_("file", "r", static_cast<std::size_t>(0x1'0000'0004ULL), 1), 0);
 }
 
 TEST_F(PathRoutines, EmptyAllBlankAndNulLedNamesFailAsEachRoutineSays) {

@@ -105,8 +105,9 @@ class shared_object {
     const std::size_t count = table.sh_size / sizeof(ElfW(Sym));
     for (std::size_t i = 1; i < count; ++i) {
       const auto& sym = *at<ElfW(Sym)>(table.sh_offset + i * sizeof(ElfW(Sym)));
-      symbols.push_back({string_at(strings, sym.st_name), ELF64_ST_BIND(sym.st_info),
-                         ELF64_ST_TYPE(sym.st_info), sym.st_shndx, sym.st_value,
+      // Binding and type share st_info alike in 32- and 64-bit objects.
+      symbols.push_back({string_at(strings, sym.st_name), ELF32_ST_BIND(sym.st_info),
+                         ELF32_ST_TYPE(sym.st_info), sym.st_shndx, sym.st_value,
                          sym.st_size, ""});
     }
     return symbols;
@@ -170,7 +171,7 @@ class ExportSurface : public ::testing::Test {
 
   static const symbol* dynamic(std::string_view name) {
     for (const auto& s : library->dynamic_symbols)
-      if (s.name == name && s.section != SHN_UNDEF) return &s;
+      if (s.name == name && s.section != SHN_UNDEF && s.bind != STB_LOCAL) return &s;
     return nullptr;
   }
   static const symbol* local(std::string_view name) {
@@ -226,7 +227,8 @@ TEST_F(ExportSurface, EveryDefinedSymbolIsExpectedInItsNodeWithItsBinding) {
       "_edata", "_end", "_etext"};
 
   for (const auto& s : library->dynamic_symbols) {
-    if (s.section == SHN_UNDEF || nodes.contains(s.name)) continue;
+    // Local entries (section symbols on some targets) are not exported.
+    if (s.section == SHN_UNDEF || s.bind == STB_LOCAL || nodes.contains(s.name)) continue;
     if (linker_symbols.contains(s.name)) {
       EXPECT_EQ(s.node, "libqel.so.1") << s.name;
       continue;
