@@ -31,6 +31,18 @@ int32_t rename_(const char* from, const char* to, size_t from_len,
                 size_t to_len);
 int32_t unlink_(const char* name, size_t name_len);
 
+/* REAL*16 as the host's Fortran compiler has it: long double where that is
+ * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
+#if __LDBL_MANT_DIG__ > 64
+typedef long double qel_real16;
+#else
+typedef __float128 qel_real16;
+#endif
+
+/* Special functions. */
+qel_real16 qerf_(const qel_real16* x);
+qel_real16 qerfc_(const qel_real16* x);
+
 #ifdef __cplusplus
 }
 #endif
