@@ -31,6 +31,14 @@ int32_t rename_(const char* from, const char* to, size_t from_len,
                 size_t to_len);
 int32_t unlink_(const char* name, size_t name_len);
 
+/* File status arrays (thirteen elements) by name and by unit. */
+
+/* Unit character streams and positioning. */
+
+/* Error reporting. */
+
+/* Unit handles and terminal queries, I/O error handlers. */
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64

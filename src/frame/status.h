@@ -3,6 +3,13 @@
 
 #include <cerrno>
 
+// Run-time error numbers that the library produces itself.
+inline constexpr int error_negative_unit = 1001;
+inline constexpr int error_empty_name = 1021;
+inline constexpr int error_not_writable = 1028;
+inline constexpr int error_not_readable = 1029;
+inline constexpr int error_no_unit = 1056;
+
 // A failure the routine detects itself: the number goes into errno and is
 // returned.
 inline int errno_status(int number) {

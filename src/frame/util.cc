@@ -8,9 +8,6 @@
 
 namespace {
 
-// Runtime error number for an empty name or command.
-constexpr int empty_name = 1021;
-
 // What a text holds once its trailing blanks are dropped.
 enum class text_shape {
   empty,       // no bytes, all blanks, or a NUL first
@@ -78,7 +75,7 @@ converted_text lenient_path(const char* text, hidden_length length,
                             std::span<char, path_buffer_size> buffer) {
   const measured_text measured = measure(text, length);
   switch (measured.shape) {
-    case text_shape::empty: return {.status = empty_name};
+    case text_shape::empty: return {.status = error_empty_name};
     case text_shape::terminated: return {.string = text};
     case text_shape::plain: break;
   }
@@ -93,8 +90,8 @@ command_string command_text(const char* text, hidden_length length) {
   command_string command;
   switch (measured.shape) {
     case text_shape::empty:
-      errno = empty_name;
-      command.status = -empty_name;
+      errno = error_empty_name;
+      command.status = -error_empty_name;
       return command;
     case text_shape::terminated:
       command.string = text;
