@@ -16,6 +16,8 @@ std::int64_t copied(Field value) {
   return static_cast<std::int64_t>(value);
 }
 
+// A 32-bit field of the record, widened; one the host keeps in 64 bits is
+// copied as it is.
 template <typename Field>
 std::int64_t zero_extended(Field value) {
   static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
@@ -28,6 +30,38 @@ std::int64_t sign_extended(Field value) {
   static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
   if constexpr (sizeof(Field) == 8) return static_cast<std::int64_t>(value);
   else return static_cast<std::int32_t>(value);
+}
+
+void fill_status_array(const file_status_32& status, std::int32_t* statb) {
+  statb[0] = static_cast<std::int32_t>(status.device);
+  statb[1] = static_cast<std::int32_t>(status.serial);
+  statb[2] = static_cast<std::int32_t>(status.mode);
+  statb[3] = static_cast<std::int32_t>(status.links);
+  statb[4] = static_cast<std::int32_t>(status.user);
+  statb[5] = static_cast<std::int32_t>(status.group);
+  statb[6] = static_cast<std::int32_t>(status.special_device);
+  statb[7] = status.size;
+  statb[8] = status.access_time;
+  statb[9] = status.modify_time;
+  statb[10] = status.change_time;
+  statb[11] = status.block_size;
+  statb[12] = status.blocks;
+}
+
+void fill_status_array(const struct stat64& status, std::int64_t* statb) {
+  statb[0] = zero_extended(status.st_dev);
+  statb[1] = copied(status.st_ino);
+  statb[2] = zero_extended(status.st_mode);
+  statb[3] = zero_extended(status.st_nlink);
+  statb[4] = sign_extended(status.st_uid);
+  statb[5] = sign_extended(status.st_gid);
+  statb[6] = zero_extended(status.st_rdev);
+  statb[7] = copied(status.st_size);
+  statb[8] = sign_extended(status.st_atime);
+  statb[9] = sign_extended(status.st_mtime);
+  statb[10] = sign_extended(status.st_ctime);
+  statb[11] = sign_extended(status.st_blksize);
+  statb[12] = copied(status.st_blocks);
 }
 
 // The host's 64-bit calls take a pointer, the 32-bit interface a reference.
@@ -72,38 +106,6 @@ int by_unit(std::int32_t unit, StatusOf status_of, Element* statb) {
 }
 
 }  // namespace
-
-void fill_status_array(const file_status_32& status, std::int32_t* statb) {
-  statb[0] = static_cast<std::int32_t>(status.device);
-  statb[1] = static_cast<std::int32_t>(status.serial);
-  statb[2] = static_cast<std::int32_t>(status.mode);
-  statb[3] = static_cast<std::int32_t>(status.links);
-  statb[4] = static_cast<std::int32_t>(status.user);
-  statb[5] = static_cast<std::int32_t>(status.group);
-  statb[6] = static_cast<std::int32_t>(status.special_device);
-  statb[7] = status.size;
-  statb[8] = status.access_time;
-  statb[9] = status.modify_time;
-  statb[10] = status.change_time;
-  statb[11] = status.block_size;
-  statb[12] = status.blocks;
-}
-
-void fill_status_array(const struct stat64& status, std::int64_t* statb) {
-  statb[0] = zero_extended(status.st_dev);
-  statb[1] = copied(status.st_ino);
-  statb[2] = zero_extended(status.st_mode);
-  statb[3] = zero_extended(status.st_nlink);
-  statb[4] = sign_extended(status.st_uid);
-  statb[5] = sign_extended(status.st_gid);
-  statb[6] = zero_extended(status.st_rdev);
-  statb[7] = copied(status.st_size);
-  statb[8] = sign_extended(status.st_atime);
-  statb[9] = sign_extended(status.st_mtime);
-  statb[10] = sign_extended(status.st_ctime);
-  statb[11] = sign_extended(status.st_blksize);
-  statb[12] = copied(status.st_blocks);
-}
 
 int status_by_name(const char* name, hidden_length name_len,
                    int (*status_of)(const char*, file_status_32&), std::int32_t* statb) {

@@ -1,7 +1,11 @@
 // File status arrays: the thirteen elements that Fortran code indexes by
 // position (device, serial, mode, links, user, group, special device, size,
-// access, modification and change times, block size, blocks), and the common
-// bodies of the routines that fill them by name and by unit.
+// access, modification and change times, block size, blocks), filled by name
+// or by unit. The INTEGER forms hold each field of the 32-bit interface as
+// its bits are; the INTEGER*8 forms copy the fields that the large-file
+// record keeps in 64 bits and widen the 32-bit ones, device, mode, links and
+// special device as unsigned values, the others as signed ones (so a user ID
+// above 2147483647 reads negative).
 #pragma once
 
 #include <sys/stat.h>
@@ -10,15 +14,6 @@
 
 #include "file32.h"
 #include "width.h"
-
-// INTEGER elements from the 32-bit interface, each field's bits as they are.
-void fill_status_array(const file_status_32& status, std::int32_t* statb);
-
-// INTEGER*8 elements from the large-file record: fields that the host keeps
-// in 64 bits are copied; 32-bit ones are widened, device, mode, links and
-// special device as unsigned values, the others as signed ones (so a user ID
-// above 2147483647 reads negative).
-void fill_status_array(const struct stat64& status, std::int64_t* statb);
 
 // Initialises the runtime, converts name with stat_name and fills statb from
 // status_of: 0 or the error number (also in errno). statb changes only on

@@ -1,17 +1,7 @@
 ! A user's look at a file through the status arrays, by name and by unit.
 program file_status
+  use checks, only: check, fail
   implicit none
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_disconnect(unit, status)
-      integer, intent(in) :: unit
-      integer, intent(out) :: status
-    end subroutine
-  end interface
   integer, external :: stat, lstat, fstat, stat64, lstat64, fstat64, symlnk, unlink
   integer, parameter :: enoent = 2, ebadf = 9, negative_unit = 1001
   integer, parameter :: file_type = int(o'170000'), regular = int(o'100000')
@@ -71,22 +61,5 @@ program file_status
 
   call check(unlink('link.txt'), 0, 'unlink the link')
   call check(unlink('data.txt'), 0, 'unlink the file')
-
-contains
-
-  subroutine check(got, expected, what)
-    integer, intent(in) :: got, expected
-    character(len=*), intent(in) :: what
-    if (got /= expected) then
-      print '(a, a, i0, a, i0)', what, ': got ', got, ', expected ', expected
-      error stop 1
-    end if
-  end subroutine check
-
-  subroutine fail(what)
-    character(len=*), intent(in) :: what
-    print '(a, a)', 'failed: ', what
-    error stop 1
-  end subroutine fail
 
 end program file_status
