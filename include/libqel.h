@@ -31,11 +31,25 @@ int32_t rename_(const char* from, const char* to, size_t from_len,
                 size_t to_len);
 int32_t unlink_(const char* name, size_t name_len);
 
-/* File status arrays (thirteen elements) by name and by unit. */
+/* File status arrays (thirteen elements) by name and by unit. Each returns
+ * 0 or an error number (also in errno); statb is written only on success.
+ * The 32-bit forms fail with EOVERFLOW for a field that does not fit. */
+int32_t stat_(const char* name, int32_t* statb, size_t name_len);
+int32_t lstat_(const char* name, int32_t* statb, size_t name_len);
+int32_t fstat_(const int32_t* lunit, int32_t* statb);
+int32_t stat64_(const char* name, int64_t* statb, size_t name_len);
+int32_t lstat64_(const char* name, int64_t* statb, size_t name_len);
+int32_t fstat64_(const int32_t* lunit, int64_t* statb);
 
 /* Unit character streams and positioning. */
 
-/* Error reporting. */
+/* Error reporting. None of them changes errno. gerror_ blank-pads the text
+ * of errno into string (string = gerror() arrives the same way); perror_
+ * writes string less its trailing blanks but one, the text and a newline to
+ * descriptor 2. */
+int32_t ierrno_(void);
+void gerror_(char* string, size_t string_len);
+void perror_(const char* string, size_t string_len);
 
 /* Unit handles and terminal queries, I/O error handlers. */
 

@@ -1,0 +1,12 @@
+#include <cerrno>
+
+#include "frame/error_message.h"
+#include "frame/util.h"
+#include "frame/version.h"
+
+// The message text of errno, blank-padded into string, or its beginning when
+// string is shorter. Also serves string = gerror(), whose result buffer and
+// length arrive the same way.
+QEL_WEAK void gerror_(char* string, hidden_length string_len) {
+  __f90_b_char(error_message(errno), string, string_len);
+}

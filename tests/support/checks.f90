@@ -1,0 +1,25 @@
+! Checks for the Fortran client programs: a failed one says what was expected
+! and stops the program with a non-zero code.
+module checks
+  implicit none
+  private
+  public :: check, fail
+
+contains
+
+  subroutine check(got, expected, what)
+    integer, intent(in) :: got, expected
+    character(len=*), intent(in) :: what
+    if (got /= expected) then
+      print '(a, a, i0, a, i0)', what, ': got ', got, ', expected ', expected
+      error stop 1
+    end if
+  end subroutine check
+
+  subroutine fail(what)
+    character(len=*), intent(in) :: what
+    print '(a, a)', 'failed: ', what
+    error stop 1
+  end subroutine fail
+
+end module checks
