@@ -1,5 +1,6 @@
 ! A user's session with the path routines in a scratch directory.
 program paths
+  use checks
   implicit none
   integer, external :: access, chdir, chmod, getcwd, link, symlnk, rename, unlink
   integer, parameter :: enoent = 2, eexist = 17, eacces = 13, einval = 22
@@ -59,22 +60,5 @@ program paths
   call check(getcwd(long_dir), 0, 'getcwd after chdir back')
   if (trim(long_dir) // '/scratch' /= here) call fail('back in the parent directory')
   deallocate (here)
-
-contains
-
-  subroutine check(got, expected, what)
-    integer, intent(in) :: got, expected
-    character(len=*), intent(in) :: what
-    if (got /= expected) then
-      print '(a, a, i0, a, i0)', what, ': got ', got, ', expected ', expected
-      error stop 1
-    end if
-  end subroutine check
-
-  subroutine fail(what)
-    character(len=*), intent(in) :: what
-    print '(a, a)', 'failed: ', what
-    error stop 1
-  end subroutine fail
 
 end program paths
