@@ -38,7 +38,7 @@ address_integer address_of(std::FILE* stream) {
 // The unit's stdio stream, made on its descriptor when it has none, as an
 // address; -1 on failure.
 QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
-  handle_guard held(lunit);
+  const handle_guard held(lunit);
   if (!held.is_open()) return -1;
   unit_record& unit = held.unit();
   if (unit.stream != nullptr) return address_of(unit.stream);

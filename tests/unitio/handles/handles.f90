@@ -3,18 +3,7 @@
 program handles
   use, intrinsic :: iso_c_binding, only: c_intptr_t
   implicit none
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine qelrt_connect
-    subroutine qelrt_write(unit, text, status)
-      integer, intent(in) :: unit
-      character(*), intent(in) :: text
-      integer, intent(out) :: status
-    end subroutine qelrt_write
-  end interface
+  include 'runtime_api.inc'
   integer, external :: getfd
   integer(c_intptr_t), external :: getfilep
   logical, external :: isatty
@@ -23,14 +12,14 @@ program handles
   integer :: status
 
   call qelrt_connect(11, 'descriptor.txt', 'readwrite', 'descriptor', 4096, status)
-  call check(status == 0, 'connect unit 11 on its descriptor')
+  call check_status(status, 0, 'connect unit 11 on its descriptor')
   call qelrt_connect(12, 'stream.txt', 'write', 'stream', 4096, status)
-  call check(status == 0, 'connect unit 12 on a stream')
+  call check_status(status, 0, 'connect unit 12 on a stream')
 
   call check(getfd(11) > 2, 'unit 11 has a descriptor of its own')
   call check(getfd(12) > 2 .and. getfd(12) /= getfd(11), 'unit 12 has another')
   call qelrt_write(11, 'a record', status)
-  call check(status == 0, 'write a record on unit 11')
+  call check_status(status, 0, 'write a record on unit 11')
   stream = getfilep(11)
   call check(stream /= -1 .and. stream /= 0, 'getfilep makes a stream for unit 11')
   call check(getfilep(11) == stream, 'and gives the same stream again')
@@ -50,13 +39,6 @@ program handles
 
 contains
 
-  subroutine check(condition, what)
-    logical, intent(in) :: condition
-    character(len=*), intent(in) :: what
-    if (.not. condition) then
-      print '(a, a)', 'failed: ', what
-      error stop 1
-    end if
-  end subroutine check
+  include 'checks.inc'
 
 end program handles

@@ -13,52 +13,33 @@ program io_handlers
   use error_handling, only: report_error
   use vel_io_handlers, only: get_io_err_handler, set_io_err_handler
   implicit none
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine qelrt_connect
-  end interface
+  include 'runtime_api.inc'
   integer, parameter :: ebadf = 9
   integer(c_intptr_t) :: handler
   integer :: status
 
   call qelrt_connect(31, 'handled.txt', 'readwrite', 'stream', 4096, status)
-  call check(status, 0, 'connect unit 31')
+  call check_status(status, 0, 'connect unit 31')
 
   call set_io_err_handler(31_8, report_error, status)
-  call check(status, 0, 'set a handler on unit 31')
+  call check_status(status, 0, 'set a handler on unit 31')
   handler = 0
   call get_io_err_handler(31_8, handler, status)
-  call check(status, 0, 'get the handler of unit 31')
-  if (handler /= transfer(c_funloc(report_error), handler)) &
-    call fail('the handler read back is the one set')
+  call check_status(status, 0, 'get the handler of unit 31')
+  call check(handler == transfer(c_funloc(report_error), handler), &
+             'the handler read back is the one set')
 
   handler = 42
   call get_io_err_handler(32_8, handler, status)
-  call check(status, ebadf, 'get on a unit that is not open')
-  if (handler /= 42) call fail('a failed get leaves the handler alone')
+  call check_status(status, ebadf, 'get on a unit that is not open')
+  call check(handler == 42, 'a failed get leaves the handler alone')
   call set_io_err_handler(32_8, report_error, status)
-  call check(status, ebadf, 'set on a unit that is not open')
+  call check_status(status, ebadf, 'set on a unit that is not open')
   call set_io_err_handler(-1_8, report_error, status)
-  call check(status, 1001, 'set on a negative unit')
+  call check_status(status, 1001, 'set on a negative unit')
 
 contains
 
-  subroutine check(got, expected, what)
-    integer, intent(in) :: got, expected
-    character(len=*), intent(in) :: what
-    if (got /= expected) then
-      print '(a, a, i0, a, i0)', what, ': got ', got, ', expected ', expected
-      error stop 1
-    end if
-  end subroutine check
-
-  subroutine fail(what)
-    character(len=*), intent(in) :: what
-    print '(a, a)', 'failed: ', what
-    error stop 1
-  end subroutine fail
+  include 'checks.inc'
 
 end program io_handlers
