@@ -51,7 +51,27 @@ int32_t ierrno_(void);
 void gerror_(char* string, size_t string_len);
 void perror_(const char* string, size_t string_len);
 
-/* Unit handles and terminal queries, I/O error handlers. */
+/* Unit handles and terminal queries, I/O error handlers. getfd_ returns
+ * the unit's descriptor and getfilep_ its stdio stream (made on its
+ * descriptor when it has none) as an address; both return -1 on failure.
+ * isatty_ returns 1 or 0; ttynam_ fills result with the terminal's name,
+ * blank-padded, or with blanks. */
+int32_t getfd_(const int32_t* lunit);
+intptr_t getfilep_(const int32_t* lunit);
+int32_t isatty_(const int32_t* lunit);
+void ttynam_(char* result, size_t result_len, const int32_t* lunit);
+
+/* The procedures of the Fortran module vel_io_handlers under gfortran's
+ * names; "vel_io_handlers.set_io_err_handler_" and
+ * "vel_io_handlers.get_io_err_handler_" are the same procedures. status
+ * gets 0 or an error number; handler of the get procedure is written only
+ * when status is 0. */
+void __vel_io_handlers_MOD_set_io_err_handler(const int64_t* unit,
+                                              void (*handler)(void),
+                                              int32_t* status);
+void __vel_io_handlers_MOD_get_io_err_handler(const int64_t* unit,
+                                              intptr_t* handler,
+                                              int32_t* status);
 
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */

@@ -1,0 +1,45 @@
+// What the routines that hand out a unit's host handles share: the unit's
+// descriptor, and the entry of getfd_ and getfilep_.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "status.h"
+#include "unit_guard.h"
+
+// The descriptor behind a unit: its stream's when it has one.
+inline int unit_descriptor(const unit_record& unit) {
+  return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
+}
+
+// The entry of the routines that return -1 on failure: initialise, refuse a
+// missing unit argument with 1056, then the unit guard's order. Every
+// failure up to the lookup goes into errno; a unit that is not open leaves
+// errno alone. The unit is released when the guard ends.
+class handle_guard {
+ public:
+  explicit handle_guard(const std::int32_t* lunit) {
+    if (const std::int32_t status = initialise_runtime(); status != 0) {
+      errno = status;
+      return;
+    }
+    if (lunit == nullptr) {
+      errno = error_no_unit;
+      return;
+    }
+    held_.emplace(*lunit);
+    if (held_->failed()) held_->failure_in_errno();
+  }
+  handle_guard(const handle_guard&) = delete;
+  handle_guard& operator=(const handle_guard&) = delete;
+
+  // Whether the unit is held and open; if not, the routine returns -1.
+  bool is_open() const { return held_ && !held_->failed() && held_->is_open(); }
+  unit_record& unit() const { return held_->unit(); }
+
+ private:
+  std::optional<unit_guard> held_;
+};
