@@ -75,11 +75,6 @@ int call_host(int (*status_of)(Subject, Record*), Subject subject, Record& recor
   return status_of(subject, &record);
 }
 
-// The descriptor of the unit's open file: its stream's when it has one.
-int unit_descriptor(const unit_record& unit) {
-  return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
-}
-
 template <typename Record, typename StatusOf, typename Element>
 int by_name(const char* name, hidden_length name_len, StatusOf status_of, Element* statb) {
   if (const std::int32_t failure = initialise_runtime(); failure != 0)

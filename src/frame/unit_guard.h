@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "runtime.h"
 #include "status.h"
@@ -11,6 +12,11 @@
 // Initialises the runtime unless that is done: 0 or the runtime's number.
 inline std::int32_t initialise_runtime() {
   return runtime_initialised() ? 0 : __f90_initio_r();
+}
+
+// The descriptor behind a unit: its stream's when it has one.
+inline int unit_descriptor(const unit_record& unit) {
+  return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
 }
 
 // A unit held for the length of a routine. When status() is not 0 nothing

@@ -1,5 +1,4 @@
-// What the routines that hand out a unit's host handles share: the unit's
-// descriptor, and the entry of getfd_ and getfilep_.
+// The entry shared by the routines that hand out a unit's host handles.
 #pragma once
 
 #include <cerrno>
@@ -9,11 +8,6 @@
 
 #include "status.h"
 #include "unit_guard.h"
-
-// The descriptor behind a unit: its stream's when it has one.
-inline int unit_descriptor(const unit_record& unit) {
-  return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
-}
 
 // The entry of the routines that return -1 on failure: initialise, refuse a
 // missing unit argument with 1056, then the unit guard's order. Every

@@ -1,6 +1,7 @@
 ! A user's look at a file through the status arrays, by name and by unit.
 program file_status
   use checks, only: check, fail
+  use qelrt_api
   implicit none
   integer, external :: stat, lstat, fstat, stat64, lstat64, fstat64, symlnk, unlink
   integer, parameter :: enoent = 2, ebadf = 9, negative_unit = 1001

@@ -5,16 +5,28 @@ module checks
   private
   public :: check, fail
 
+  ! check(got, expected, what) for statuses, check(condition, what) for
+  ! anything else.
+  interface check
+    module procedure check_value, check_condition
+  end interface check
+
 contains
 
-  subroutine check(got, expected, what)
+  subroutine check_value(got, expected, what)
     integer, intent(in) :: got, expected
     character(len=*), intent(in) :: what
     if (got /= expected) then
       print '(a, a, i0, a, i0)', what, ': got ', got, ', expected ', expected
       error stop 1
     end if
-  end subroutine check
+  end subroutine check_value
+
+  subroutine check_condition(condition, what)
+    logical, intent(in) :: condition
+    character(len=*), intent(in) :: what
+    if (.not. condition) call fail(what)
+  end subroutine check_condition
 
   subroutine fail(what)
     character(len=*), intent(in) :: what

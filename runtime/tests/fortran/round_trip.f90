@@ -1,27 +1,7 @@
 ! Writes records through the runtime, reads them back, on both paths.
 program round_trip
+  use qelrt_api
   implicit none
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_disconnect(unit, status)
-      integer, intent(in) :: unit
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_write(unit, text, status)
-      integer, intent(in) :: unit
-      character(*), intent(in) :: text
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_read(unit, text, length, status)
-      integer, intent(in) :: unit
-      character(*), intent(out) :: text
-      integer, intent(out) :: length, status
-    end subroutine
-  end interface
 
   call check_path('stream    ')
   call check_path('descriptor')
