@@ -30,8 +30,14 @@ namespace {
 constexpr std::int64_t small_unit_count = std::size(qelrt_direct_units);
 std::array<unit_record*, small_unit_count> small_units{};
 
-// Whether qelrt_direct_units is filled.
+// Whether qelrt_direct_units is filled. Only a process with one thread reads
+// it, where its writer is the reader; relaxed order is enough, and in a
+// process with several threads what it holds does not matter.
 std::atomic<bool> direct_lookups{false};
+
+void publish_direct(std::int64_t number, unit_record* unit) {
+  __atomic_store_n(&qelrt_direct_units[number], unit, __ATOMIC_RELAXED);
+}
 
 struct unit_table {
   std::mutex large_units_lock;
@@ -62,7 +68,7 @@ unit_entry* small_entry(std::int64_t number) {
   unit_record* published = fresh;
   if (__atomic_compare_exchange_n(&slot, &entry, published, false, __ATOMIC_ACQ_REL,
                                   __ATOMIC_ACQUIRE)) {
-    if (direct_lookups.load()) qelrt_direct_units[number] = fresh;
+    if (direct_lookups.load()) publish_direct(number, fresh);
     return fresh;
   }
   delete fresh;  // another thread created it first
@@ -118,11 +124,11 @@ unit_entry* find_or_create_entry(std::int64_t number) {
 
 std::vector<unit_entry*> all_entries() {
   std::vector<unit_entry*> entries;
-  // A process that never looked a unit up has none to visit.
   for (unit_record*& slot : small_units) {
     unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
     if (entry != nullptr) entries.push_back(entry_of(entry));
   }
+  // A process that never looked a large unit up has no table to visit.
   unit_table* existing = table_instance.load(std::memory_order_acquire);
   if (existing == nullptr) return entries;
   unit_table& units = *existing;
@@ -132,15 +138,13 @@ std::vector<unit_entry*> all_entries() {
   return entries;
 }
 
-// Only a process with one thread reads qelrt_direct_units; in one with
-// several, what it holds does not matter.
 void allow_direct_lookups() {
   const bool allowed = __atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
                        fault_injection::lookup_failure.load() == 0;
   direct_lookups.store(allowed);
   for (std::size_t number = 0; number < small_units.size(); ++number)
-    qelrt_direct_units[number] =
-        allowed ? __atomic_load_n(&small_units[number], __ATOMIC_ACQUIRE) : nullptr;
+    publish_direct(static_cast<std::int64_t>(number),
+                   allowed ? __atomic_load_n(&small_units[number], __ATOMIC_ACQUIRE) : nullptr);
 }
 
 void hold(unit_entry& entry) {

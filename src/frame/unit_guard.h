@@ -26,9 +26,9 @@ class unit_guard {
   // Initialises with __f90_initio_r, whose failure is reported.
   explicit unit_guard(std::int64_t number) {
     if (qelrt::hold_directly(number, hold_)) return;
-    const held held_unit = look_up(number);
-    hold_.unit = held_unit.unit;
-    status_ = held_unit.status;
+    const lookup_result found = look_up(number);
+    hold_.unit = found.unit;
+    status_ = found.status;
     through_runtime_ = true;
   }
 
@@ -37,9 +37,9 @@ class unit_guard {
   unit_guard(std::int64_t number, const std::int32_t& query_location) {
     if (qelrt::hold_directly(number, hold_)) return;
     if (!runtime_initialised()) __f90_initio_f(&query_location);
-    const held held_unit = look_up_initialised(number);
-    hold_.unit = held_unit.unit;
-    status_ = held_unit.status;
+    const lookup_result found = look_up_initialised(number);
+    hold_.unit = found.unit;
+    status_ = found.status;
     through_runtime_ = true;
   }
 
@@ -63,18 +63,18 @@ class unit_guard {
   bool is_open() const { return (hold_.unit->state & unit_open) != 0; }
 
  private:
-  struct held {
+  struct lookup_result {
     unit_record* unit;
     std::int32_t status;
   };
 
   // The common order through the runtime's operations.
-  [[gnu::noinline]] static held look_up(std::int64_t number) {
+  [[gnu::noinline]] static lookup_result look_up(std::int64_t number) {
     if (std::int32_t status = initialise_runtime(); status != 0) return {nullptr, status};
     return look_up_initialised(number);
   }
 
-  [[gnu::noinline]] static held look_up_initialised(std::int64_t number) {
+  [[gnu::noinline]] static lookup_result look_up_initialised(std::int64_t number) {
     if (number < 0) return {nullptr, error_negative_unit};
     unit_record* unit = nullptr;
     const std::int32_t status = __f90_get_numbered_unit_r(&unit, number);

@@ -90,7 +90,8 @@ void __f90_cleanup(void);
 // For the inline lookup below: units 0 to 127 by number, each null until its
 // record exists, and all null while no lookup may be made inline (the
 // runtime not initialised, or a test fault of lookups armed). Only a process
-// with one thread reads it, so its writer is the reader.
+// with one thread reads it, so its writer is the reader: relaxed atomic
+// order is enough.
 extern unit_record* qelrt_direct_units[128];
 
 // Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
@@ -127,7 +128,7 @@ inline bool hold_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded == 0) return false;
   if (static_cast<std::uint64_t>(number) >= std::size(qelrt_direct_units)) return false;
-  unit_record* unit = qelrt_direct_units[number];
+  unit_record* unit = __atomic_load_n(&qelrt_direct_units[number], __ATOMIC_RELAXED);
   if (unit == nullptr) return false;
   hold.unit = unit;
   hold.stream_at_lookup = unit->stream;
