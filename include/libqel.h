@@ -41,7 +41,19 @@ int32_t stat64_(const char* name, int64_t* statb, size_t name_len);
 int32_t lstat64_(const char* name, int64_t* statb, size_t name_len);
 int32_t fstat64_(const int32_t* lunit, int64_t* statb);
 
-/* Unit character streams and positioning. */
+/* Unit character streams and positioning. The character routines return 0,
+ * -1 at end of file (fgetc_, getc_) or an error number; getc_ stores the
+ * byte 255 into ch on end of file and read errors. ftell_ and ftello64_
+ * return the logical position or minus an error number. */
+int32_t fgetc_(const int32_t* lunit, char* ch, size_t ch_len);
+int32_t getc_(char* ch, size_t ch_len);
+int32_t fputc_(const int32_t* lunit, const char* ch, size_t ch_len);
+int32_t putc_(const char* ch, size_t ch_len);
+int32_t flush_(const int32_t* lunit);
+int32_t fseek_(const int32_t* lunit, const int32_t* offset, const int32_t* from);
+int32_t fseeko64_(const int32_t* lunit, const int64_t* offset, const int32_t* from);
+int32_t ftell_(const int32_t* lunit);
+int64_t ftello64_(const int32_t* lunit);
 
 /* Error reporting. None of them changes errno. gerror_ blank-pads the text
  * of errno into string (string = gerror() arrives the same way); perror_

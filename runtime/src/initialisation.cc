@@ -66,6 +66,7 @@ extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
   if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
   if (std::int32_t status = initialise(); status != 0) return status;
   __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
+  allow_direct_lookups();
   return 0;
 }
 

@@ -24,6 +24,10 @@ unit_entry* find_or_create_entry(std::int64_t number);
 // Every entry created so far, by unit number.
 std::vector<unit_entry*> all_entries();
 
+// Fills or empties qelrt_direct_units, for the inline lookup of qelrt/unit.h:
+// call after every change of the initialised flag or of the lookup fault.
+void allow_direct_lookups();
+
 // Holds. try_hold gives up instead of waiting for another holder.
 void hold(unit_entry& entry);
 bool try_hold(unit_entry& entry);

@@ -14,6 +14,10 @@
 #include "fault_injection.h"
 #include "runtime.h"
 
+extern "C" {
+QELRT_EXPORT unit_record* qelrt_direct_units[128] = {};
+}
+
 namespace qelrt {
 
 unit_entry::unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_number) {
@@ -23,10 +27,19 @@ unit_entry::unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_nu
 namespace {
 
 // Small unit numbers are found without a lock.
-constexpr std::int64_t small_unit_count = 128;
+constexpr std::int64_t small_unit_count = std::size(qelrt_direct_units);
+std::array<unit_record*, small_unit_count> small_units{};
+
+// Whether qelrt_direct_units is filled. Only a process with one thread reads
+// it, where its writer is the reader; relaxed order is enough, and in a
+// process with several threads what it holds does not matter.
+std::atomic<bool> direct_lookups{false};
+
+void publish_direct(std::int64_t number, unit_record* unit) {
+  __atomic_store_n(&qelrt_direct_units[number], unit, __ATOMIC_RELAXED);
+}
 
 struct unit_table {
-  std::array<std::atomic<unit_entry*>, small_unit_count> small_units{};
   std::mutex large_units_lock;
   std::map<std::int64_t, unit_entry*> large_units;
 };
@@ -47,16 +60,19 @@ unit_table& table() {
 }
 
 unit_entry* small_entry(std::int64_t number) {
-  std::atomic<unit_entry*>& slot = table().small_units[static_cast<std::size_t>(number)];
-  unit_entry* entry = slot.load(std::memory_order_acquire);
-  if (entry != nullptr) return entry;
+  unit_record*& slot = small_units[static_cast<std::size_t>(number)];
+  unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+  if (entry != nullptr) return entry_of(entry);
   auto* fresh = new (std::nothrow) unit_entry(number);
   if (fresh == nullptr) return nullptr;
-  if (slot.compare_exchange_strong(entry, fresh, std::memory_order_acq_rel,
-                                   std::memory_order_acquire))
+  unit_record* published = fresh;
+  if (__atomic_compare_exchange_n(&slot, &entry, published, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE)) {
+    if (direct_lookups.load()) publish_direct(number, fresh);
     return fresh;
+  }
   delete fresh;  // another thread created it first
-  return entry;
+  return entry_of(entry);
 }
 
 unit_entry* large_entry(std::int64_t number) {
@@ -108,18 +124,27 @@ unit_entry* find_or_create_entry(std::int64_t number) {
 
 std::vector<unit_entry*> all_entries() {
   std::vector<unit_entry*> entries;
-  // A process that never looked a unit up has none to visit.
+  for (unit_record*& slot : small_units) {
+    unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+    if (entry != nullptr) entries.push_back(entry_of(entry));
+  }
+  // A process that never looked a large unit up has no table to visit.
   unit_table* existing = table_instance.load(std::memory_order_acquire);
   if (existing == nullptr) return entries;
   unit_table& units = *existing;
-  for (std::atomic<unit_entry*>& slot : units.small_units) {
-    unit_entry* entry = slot.load(std::memory_order_acquire);
-    if (entry != nullptr) entries.push_back(entry);
-  }
   // Copied out so that no unit is held under the table's lock.
   std::lock_guard guard(units.large_units_lock);
   for (const auto& [number, entry] : units.large_units) entries.push_back(entry);
   return entries;
+}
+
+void allow_direct_lookups() {
+  const bool allowed = __atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
+                       fault_injection::lookup_failure.load() == 0;
+  direct_lookups.store(allowed);
+  for (std::size_t number = 0; number < small_units.size(); ++number)
+    publish_direct(static_cast<std::int64_t>(number),
+                   allowed ? __atomic_load_n(&small_units[number], __ATOMIC_ACQUIRE) : nullptr);
 }
 
 void hold(unit_entry& entry) {

@@ -210,4 +210,77 @@ TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
   EXPECT_EQ(qelrt::disconnect(56), 0);
 }
 
+// The inline lookup of qelrt/unit.h, for a process with one thread. A test
+// that runs after another one started a thread in the same process has
+// nothing to show.
+bool one_thread() {
+#if QELRT_KNOWS_SINGLE_THREADED
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
+
+TEST(RuntimeInlineLookup, FindsARecordThatExistsInAProcessWithOneThread) {
+  if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
+  unit_record* record = nullptr;
+  {
+    held_unit unit(57);
+    ASSERT_EQ(unit.status(), 0);
+    record = unit.get();
+  }
+  qelrt::direct_hold hold;
+  ASSERT_TRUE(qelrt::hold_directly(57, hold));
+  EXPECT_EQ(hold.unit, record);
+  EXPECT_EQ(hold.stream_at_lookup, record->stream);
+  qelrt::release_directly(hold);
+  EXPECT_FALSE(qelrt::hold_directly(-1, hold));
+  EXPECT_FALSE(qelrt::hold_directly(128, hold));
+  EXPECT_FALSE(qelrt::hold_directly(126, hold)) << "no record made yet";
+  { held_unit unit(126); }
+  EXPECT_TRUE(qelrt::hold_directly(126, hold));
+}
+
+TEST(RuntimeInlineLookup, IsRefusedWhileLookupsFailAndBeforeInitialisation) {
+  if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
+  { held_unit unit(58); }
+  qelrt::direct_hold hold;
+  ASSERT_TRUE(qelrt::hold_directly(58, hold));
+  qelrt::testing::fail_lookups(1044);
+  EXPECT_FALSE(qelrt::hold_directly(58, hold));
+  qelrt::testing::fail_lookups(0);
+  EXPECT_TRUE(qelrt::hold_directly(58, hold));
+  qelrt::testing::forget_initialisation();
+  EXPECT_FALSE(qelrt::hold_directly(58, hold));
+  { held_unit unit(58); }  // initialises again
+  EXPECT_TRUE(qelrt::hold_directly(58, hold));
+}
+
+TEST(RuntimeInlineLookup, IsRefusedOnceTheProcessHasAnotherThread) {
+  { held_unit unit(59); }
+  std::thread([] {}).join();
+  qelrt::direct_hold hold;
+  EXPECT_FALSE(qelrt::hold_directly(59, hold));
+}
+
+// As ReleaseUnlocksAStreamAttachedDuringTheHold, for a hold taken inline.
+TEST(RuntimeInlineLookup, ReleaseUnlocksAStreamAttachedDuringTheHold) {
+  if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
+  scratch_directory scratch;
+  ASSERT_EQ(
+      qelrt::connect_file(60, scratch.path("attached").c_str(), qelrt::access_mode::write,
+                          qelrt::transfer_path::descriptor),
+      0);
+  qelrt::direct_hold hold;
+  ASSERT_TRUE(qelrt::hold_directly(60, hold));
+  ASSERT_EQ(hold.unit->stream, nullptr);
+  std::FILE* attached = fdopen(hold.unit->fd, "w");
+  ASSERT_NE(attached, nullptr);
+  flockfile(attached);
+  hold.unit->stream = attached;
+  qelrt::release_directly(hold);
+  EXPECT_TRUE(lockable_elsewhere(attached));
+  EXPECT_EQ(qelrt::disconnect(60), 0);
+}
+
 }  // namespace

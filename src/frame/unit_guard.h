@@ -22,22 +22,39 @@ inline int unit_descriptor(const unit_record& unit) {
 // A unit held for the length of a routine. When status() is not 0 nothing
 // is held and status() is the number to report (the caller decides whether
 // it goes into errno); otherwise the unit is released when the guard ends.
+//
+// Where the runtime allows it (one thread, an initialised runtime, a small
+// unit whose record exists) the unit is held by the runtime's inline
+// lookup, which implies the first two steps; everything else takes the
+// common order through the runtime's operations, out of line.
 class unit_guard {
  public:
   // Initialises with __f90_initio_r, whose failure is reported.
-  explicit unit_guard(std::int64_t number) : status_(initialise_runtime()) {
-    if (status_ == 0) look_up(number);
+  explicit unit_guard(std::int64_t number) {
+    if (qelrt::hold_directly(number, hold_)) return;
+    const lookup_result found = look_up(number);
+    hold_.unit = found.unit;
+    status_ = found.status;
+    through_runtime_ = true;
   }
 
   // For the terminal queries: initialises with __f90_initio_f, naming the
   // caller by its location code, and goes on whatever that gives.
   unit_guard(std::int64_t number, const std::int32_t& query_location) {
+    if (qelrt::hold_directly(number, hold_)) return;
     if (!runtime_initialised()) __f90_initio_f(&query_location);
-    look_up(number);
+    const lookup_result found = look_up_initialised(number);
+    hold_.unit = found.unit;
+    status_ = found.status;
+    through_runtime_ = true;
   }
 
   ~unit_guard() {
-    if (unit_ != nullptr) __f90_release_unit(unit_);
+    if (hold_.unit == nullptr) return;
+    if (through_runtime_)
+      __f90_release_unit(hold_.unit);
+    else
+      qelrt::release_directly(hold_);
   }
   unit_guard(const unit_guard&) = delete;
   unit_guard& operator=(const unit_guard&) = delete;
@@ -47,19 +64,33 @@ class unit_guard {
   // Stores the failure in errno and returns it.
   int failure_in_errno() const { return errno_status(status_); }
 
-  unit_record& unit() const { return *unit_; }
-  unit_record* operator->() const { return unit_; }
-  bool is_open() const { return (unit_->state & unit_open) != 0; }
+  unit_record& unit() const { return *hold_.unit; }
+  unit_record* operator->() const { return hold_.unit; }
+  bool is_open() const { return (hold_.unit->state & unit_open) != 0; }
 
  private:
-  void look_up(std::int64_t number) {
-    status_ = number < 0 ? error_negative_unit
-                         : __f90_get_numbered_unit_r(&unit_, number);
-    if (status_ != 0) unit_ = nullptr;
+  struct lookup_result {
+    unit_record* unit;
+    std::int32_t status;
+  };
+
+  // The common order through the runtime's operations.
+  [[gnu::noinline]] static lookup_result look_up(std::int64_t number) {
+    if (std::int32_t status = initialise_runtime(); status != 0) return {nullptr, status};
+    return look_up_initialised(number);
   }
 
-  unit_record* unit_ = nullptr;
+  [[gnu::noinline]] static lookup_result look_up_initialised(std::int64_t number) {
+    if (number < 0) return {nullptr, error_negative_unit};
+    unit_record* unit = nullptr;
+    const std::int32_t status = __f90_get_numbered_unit_r(&unit, number);
+    if (status != 0) return {nullptr, status};
+    return {unit, 0};
+  }
+
+  qelrt::direct_hold hold_;
   std::int32_t status_ = 0;
+  bool through_runtime_ = false;
 };
 
 // The default input or output unit, held likewise (these lookups cannot

@@ -4,6 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define QELRT_KNOWS_SINGLE_THREADED 1
+#else
+#define QELRT_KNOWS_SINGLE_THREADED 0
+#endif
 
 extern "C" {
 
@@ -79,6 +87,13 @@ std::int32_t __f90_flush_all(void);
 // Finishes every unit before the process ends.
 void __f90_cleanup(void);
 
+// For the inline lookup below: units 0 to 127 by number, each null until its
+// record exists, and all null while no lookup may be made inline (the
+// runtime not initialised, or a test fault of lookups armed). Only a process
+// with one thread reads it, so its writer is the reader: relaxed atomic
+// order is enough.
+extern unit_record* qelrt_direct_units[128];
+
 // Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
 // the runtime's own messages by number. Null when there is no text.
 const char* __f90_rmsg(std::int32_t number);
@@ -91,3 +106,44 @@ void __f90_write_message(std::int32_t number);
 void __f90_write_loc(const std::int32_t* location);
 
 }  // extern "C"
+
+// The inline fast path of __f90_get_numbered_unit_r and __f90_release_unit,
+// as a C library's getc macro is of its stream functions. In a process that
+// has one thread a hold takes no lock, so a unit whose record exists is held
+// by finding it; its release does what __f90_release_unit does for a hold
+// that took no lock: it unlocks a stream that was attached (and so locked)
+// during the hold. Everything else goes through the two operations.
+namespace qelrt {
+
+// A hold taken inline, and what its release needs.
+struct direct_hold {
+  unit_record* unit = nullptr;
+  std::FILE* stream_at_lookup = nullptr;
+};
+
+// Holds unit number inline and returns true, or returns false when the
+// caller must call __f90_get_numbered_unit_r (several threads, a number of
+// 128 or more, a record not made yet, the runtime not initialised).
+inline bool hold_directly(std::int64_t number, direct_hold& hold) {
+#if QELRT_KNOWS_SINGLE_THREADED
+  if (__libc_single_threaded == 0) return false;
+  if (static_cast<std::uint64_t>(number) >= std::size(qelrt_direct_units)) return false;
+  unit_record* unit = __atomic_load_n(&qelrt_direct_units[number], __ATOMIC_RELAXED);
+  if (unit == nullptr) return false;
+  hold.unit = unit;
+  hold.stream_at_lookup = unit->stream;
+  return true;
+#else
+  (void)number;
+  (void)hold;
+  return false;
+#endif
+}
+
+// Ends a hold taken by hold_directly.
+inline void release_directly(const direct_hold& hold) {
+  std::FILE* stream = hold.unit->stream;
+  if (stream != hold.stream_at_lookup && stream != nullptr) funlockfile(stream);
+}
+
+}  // namespace qelrt

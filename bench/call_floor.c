@@ -1,0 +1,33 @@
+/* The floor of an external character routine, in a shared library as the
+ * library's routines are: it only hands back the next byte of a buffer, so
+ * a Fortran caller pays the call through the PLT and nothing else. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static char* floor_buffer;
+static int64_t floor_size, floor_next;
+
+int bench_floor_open(const char* path) {
+  FILE* file = fopen(path, "r");
+  if (file == NULL) return 1;
+  fseek(file, 0, SEEK_END);
+  floor_size = ftell(file);
+  rewind(file);
+  floor_buffer = malloc((size_t)floor_size);
+  int status = floor_buffer == NULL ||
+               fread(floor_buffer, 1, (size_t)floor_size, file) != (size_t)floor_size;
+  fclose(file);
+  floor_next = 0;
+  return status;
+}
+
+int32_t floor_getc_(const int32_t* unit, char* ch, size_t ch_len) {
+  (void)unit;
+  (void)ch_len;
+  if (floor_next == floor_size) return -1;
+  *ch = floor_buffer[floor_next++];
+  return 0;
+}
+
+void bench_floor_close(void) { free(floor_buffer); }

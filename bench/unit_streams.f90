@@ -1,0 +1,281 @@
+! Character I/O on a unit: the library's fgetc_ and fputc_ beside gfortran's
+! own FGETC and FPUTC intrinsics and C loops of getc_unlocked and
+! putc_unlocked, all in one run. Prints the ratios; it is not a test.
+!   bench_unit_streams [megabytes]
+module bench_clock
+  use iso_c_binding
+  implicit none
+  interface
+    integer(c_int64_t) function bench_clock_ns() bind(c)
+      import
+    end function
+    integer(c_int) function bench_make_file(path, size) bind(c)
+      import
+      character(kind=c_char), intent(in) :: path(*)
+      integer(c_int64_t), value :: size
+    end function
+    integer(c_int64_t) function bench_c_getc_sum(path) bind(c)
+      import
+      character(kind=c_char), intent(in) :: path(*)
+    end function
+    integer(c_int) function bench_c_putc(path, size) bind(c)
+      import
+      character(kind=c_char), intent(in) :: path(*)
+      integer(c_int64_t), value :: size
+    end function
+    subroutine bench_remove(path) bind(c)
+      import
+      character(kind=c_char), intent(in) :: path(*)
+    end subroutine
+    integer(c_int) function bench_floor_open(path) bind(c)
+      import
+      character(kind=c_char), intent(in) :: path(*)
+    end function
+    subroutine bench_floor_close() bind(c)
+    end subroutine
+  end interface
+contains
+  real(8) function seconds_since(start)
+    integer(c_int64_t), intent(in) :: start
+    seconds_since = real(bench_clock_ns() - start, 8) * 1.0d-9
+  end function
+end module
+
+! gfortran's intrinsics: fgetc and fputc are not declared external here.
+module gfortran_intrinsics
+  use bench_clock
+  implicit none
+contains
+  integer(8) function intrinsic_getc_sum(path) result(sum)
+    character(*), intent(in) :: path
+    character :: ch
+    integer :: u
+    sum = 0
+    open (newunit=u, file=path, action='read', access='stream', form='unformatted')
+    do while (fgetc(u, ch) == 0)
+      sum = sum + ichar(ch)
+    end do
+    close (u)
+  end function
+
+  ! The file is made anew unless it is a device (status 'unknown').
+  subroutine intrinsic_putc(path, size, file_status)
+    character(*), intent(in) :: path, file_status
+    integer(8), intent(in) :: size
+    integer(8) :: i
+    integer :: u, status
+    open (newunit=u, file=path, action='write', access='stream', form='unformatted', &
+          status=file_status)
+    do i = 0, size - 1
+      status = fputc(u, achar(iachar('a') + int(mod(i, 26_8))))
+    end do
+    close (u)
+  end subroutine
+end module
+
+! The library's routines, declared external so that gfortran calls them.
+module library_routines
+  use bench_clock
+  implicit none
+  integer, external :: fgetc, fputc, flush
+  interface
+    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
+      integer, intent(in) :: unit, buffer_size
+      character(*), intent(in) :: path, action, path_kind
+      integer, intent(out) :: status
+    end subroutine
+    subroutine qelrt_disconnect(unit, status)
+      integer, intent(in) :: unit
+      integer, intent(out) :: status
+    end subroutine
+  end interface
+  integer, external :: floor_getc
+contains
+  integer(8) function library_getc_sum(path, path_kind) result(sum)
+    character(*), intent(in) :: path, path_kind
+    integer, parameter :: u = 21
+    character :: ch
+    integer :: status
+    sum = 0
+    call qelrt_connect(u, path, 'read', path_kind, 65536, status)
+    if (status /= 0) error stop 'connect for reading'
+    do while (fgetc(u, ch) == 0)
+      sum = sum + ichar(ch)
+    end do
+    call qelrt_disconnect(u, status)
+  end function
+
+  subroutine library_putc(path, size)
+    character(*), intent(in) :: path
+    integer(8), intent(in) :: size
+    integer, parameter :: u = 22
+    integer(8) :: i
+    integer :: status
+    call qelrt_connect(u, path, 'write', 'stream', 65536, status)
+    if (status /= 0) error stop 'connect for writing'
+    do i = 0, size - 1
+      status = fputc(u, achar(iachar('a') + int(mod(i, 26_8))))
+    end do
+    status = flush(u)
+    call qelrt_disconnect(u, status)
+  end subroutine
+
+  integer(8) function floor_getc_sum(path) result(sum)
+    character(*), intent(in) :: path
+    character :: ch
+    integer, parameter :: u = 0
+    sum = 0
+    if (bench_floor_open(path // c_null_char) /= 0) error stop 'floor'
+    do while (floor_getc(u, ch) == 0)
+      sum = sum + ichar(ch)
+    end do
+    call bench_floor_close()
+  end function
+end module
+
+program bench_unit_streams
+  use bench_clock
+  use gfortran_intrinsics
+  use library_routines
+  implicit none
+  character(*), parameter :: input = 'bench_unit_streams.in', output = 'bench_unit_streams.out'
+  character(16) :: argument
+  integer, parameter :: rounds = 5
+  integer :: round
+  integer(8) :: size, megabytes, expected, sum
+  integer(c_int64_t) :: start
+  real(8) :: t_intrinsic, t_library, t_descriptor, t_c, t_floor, t_put_intrinsic, t_put_library, &
+             t_put_c, t_null_intrinsic, t_null_library
+
+  megabytes = 20
+  if (command_argument_count() > 0) then
+    call get_command_argument(1, argument)
+    read (argument, *) megabytes
+  end if
+  size = megabytes * 1000000
+  if (bench_make_file(input // c_null_char, size) /= 0) error stop 'cannot make the input file'
+
+  ! Each reader once to warm the page cache; then every measurement is
+  ! repeated, round after round, and the fastest round of each counts.
+  expected = bench_c_getc_sum(input // c_null_char)
+  t_c = huge(1.0d0)
+  t_intrinsic = huge(1.0d0)
+  t_library = huge(1.0d0)
+  t_descriptor = huge(1.0d0)
+  t_floor = huge(1.0d0)
+  t_put_intrinsic = huge(1.0d0)
+  t_put_library = huge(1.0d0)
+  t_put_c = huge(1.0d0)
+  t_null_intrinsic = huge(1.0d0)
+  t_null_library = huge(1.0d0)
+  do round = 1, rounds
+    start = bench_clock_ns()
+    sum = bench_c_getc_sum(input // c_null_char)
+    t_c = min(t_c, seconds_since(start))
+    call check(sum, 'C getc_unlocked')
+
+    start = bench_clock_ns()
+    sum = intrinsic_getc_sum(input)
+    t_intrinsic = min(t_intrinsic, seconds_since(start))
+    call check(sum, 'gfortran FGETC')
+
+    start = bench_clock_ns()
+    sum = library_getc_sum(input, 'stream')
+    t_library = min(t_library, seconds_since(start))
+    call check(sum, 'fgetc_ (stream unit)')
+
+    start = bench_clock_ns()
+    sum = library_getc_sum(input, 'descriptor')
+    t_descriptor = min(t_descriptor, seconds_since(start))
+    call check(sum, 'fgetc_ (descriptor unit)')
+
+    start = bench_clock_ns()
+    sum = floor_getc_sum(input)
+    t_floor = min(t_floor, seconds_since(start))
+    call check(sum, 'call floor')
+
+    call bench_remove(output // c_null_char)
+    start = bench_clock_ns()
+    call intrinsic_putc(output, size, 'new')
+    t_put_intrinsic = min(t_put_intrinsic, seconds_since(start))
+
+    call bench_remove(output // c_null_char)
+    start = bench_clock_ns()
+    call library_putc(output, size)
+    t_put_library = min(t_put_library, seconds_since(start))
+
+    call bench_remove(output // c_null_char)
+    start = bench_clock_ns()
+    if (bench_c_putc(output // c_null_char, size) /= 0) error stop 'C putc_unlocked'
+    t_put_c = min(t_put_c, seconds_since(start))
+
+    ! The same writers on /dev/null: the cost of the routines alone.
+    start = bench_clock_ns()
+    call intrinsic_putc('/dev/null', size, 'unknown')
+    t_null_intrinsic = min(t_null_intrinsic, seconds_since(start))
+
+    start = bench_clock_ns()
+    call library_putc('/dev/null', size)
+    t_null_library = min(t_null_library, seconds_since(start))
+  end do
+
+  print '(a,i0,a,i0,a)', 'reading ', size, ' bytes one character at a time (fastest of ', rounds, &
+        ' rounds: seconds, ns per character)'
+  call show('C getc_unlocked loop', t_c)
+  call show('external routine in a shared library, no work', t_floor)
+  call show('fgetc_ on a stream unit', t_library)
+  call show('fgetc_ on a descriptor unit', t_descriptor)
+  call show('gfortran FGETC intrinsic', t_intrinsic)
+  print '(a)', 'writing as many characters one at a time'
+  call show('C putc_unlocked loop', t_put_c)
+  call show('fputc_ on a stream unit', t_put_library)
+  call show('gfortran FPUTC intrinsic', t_put_intrinsic)
+  call show('fputc_ on a stream unit, to /dev/null', t_null_library)
+  call show('gfortran FPUTC, to /dev/null', t_null_intrinsic)
+  print '(a)', 'ratios'
+  call ratio('FGETC / fgetc_ (stream)', t_intrinsic / t_library, 'at least 8', &
+             t_intrinsic / t_library >= 8)
+  call ratio('fgetc_ (stream) / C loop', t_library / t_c, 'at most 4', t_library / t_c <= 4)
+  call ratio('FGETC / fgetc_ (descriptor)', t_intrinsic / t_descriptor, 'at least 8', &
+             t_intrinsic / t_descriptor >= 8)
+  call ratio('fgetc_ (descriptor) / C loop', t_descriptor / t_c, 'at most 4', &
+             t_descriptor / t_c <= 4)
+  call ratio('FPUTC / fputc_ (stream)', t_put_intrinsic / t_put_library, 'at least 8', &
+             t_put_intrinsic / t_put_library >= 8)
+  call ratio('FPUTC / fputc_, to /dev/null', t_null_intrinsic / t_null_library, 'at least 8', &
+             t_null_intrinsic / t_null_library >= 8)
+  call ratio('FGETC / call floor', t_intrinsic / t_floor, 'for scale', .true.)
+  call ratio('call floor / C loop', t_floor / t_c, 'for scale', .true.)
+  call ratio('fgetc_ (stream) / call floor', t_library / t_floor, 'for scale', .true.)
+  open (unit=30, file=input)
+  close (30, status='delete')
+  call bench_remove(output // c_null_char)
+
+contains
+
+  subroutine check(got, what)
+    integer(8), intent(in) :: got
+    character(*), intent(in) :: what
+    if (got /= expected) then
+      print '(a)', 'wrong bytes from ' // what
+      error stop 1
+    end if
+  end subroutine
+
+  subroutine show(what, seconds)
+    character(*), intent(in) :: what
+    real(8), intent(in) :: seconds
+    print '(2x,a46,f9.3,f9.2)', what, seconds, seconds * 1.0d9 / real(size, 8)
+  end subroutine
+
+  subroutine ratio(what, value, target, met)
+    character(*), intent(in) :: what, target
+    real(8), intent(in) :: value
+    logical, intent(in) :: met
+    character(4) :: verdict
+    verdict = merge('met ', 'MISS', met)
+    if (target == 'for scale') verdict = ''
+    print '(2x,a32,f8.2,2x,a,1x,a)', what, value, '(' // target // ')', trim(verdict)
+  end subroutine
+
+end program

@@ -1,0 +1,108 @@
+// The reading/writing protocol of the routines that transfer single
+// characters or position a held unit, so that they, and the runtime's own
+// record READ and WRITE, can be mixed on one unit. The fast paths (a byte
+// from the unit's buffer or its stream) are inline; every switch between
+// reading and writing is in unit_protocol.cc.
+//
+// Pending output of a unit is what its buffer holds in writing state and,
+// on the stream path, what the library put into the stream and stdio still
+// holds (character output does not set the writing bit). Both count when a
+// read follows and when flush_ asks whether there is output to push.
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime.h"
+#include "status.h"
+#include "width.h"
+
+// The status of a read at end of file.
+inline constexpr int end_of_file = -1;
+
+// What a read stores into CH on end of file or a host read error: nothing
+// (fgetc_) or the byte 255 (getc_).
+enum class end_mark { none, byte_255 };
+
+// The width of a positioning routine's offsets and positions, and so of
+// its host calls: fseek, ftell and lseek, or fseeko64, ftello64 and lseek64.
+enum class offset_width { narrow, wide };
+
+// The host's errno after a call that failed, never 0.
+inline int host_failure() { return errno != 0 ? errno : EIO; }
+
+// Reads one character of a held, open unit into CH (fgetc_, getc_): 0, -1 at
+// end of file, or an error number. CH of length 0 holds no byte: nothing is
+// read and the unit is not changed.
+int read_character(unit_record& unit, char* ch, hidden_length ch_len, end_mark mark);
+
+// Writes the first byte of CH to a held, open unit (fputc_, putc_): 0 or an
+// error number. CH of length 0 holds no byte: nothing is written and the
+// unit is not changed.
+int write_character(unit_record& unit, const char* ch, hidden_length ch_len);
+
+// What getc_unlocked's EOF on the unit's stream means: end of file or an error.
+int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
+
+// The fast paths of fgetc_ and fputc_, which need no call of the runtime:
+// the unit is held inline (which implies an initialised runtime and a unit
+// number that is not negative), is open, and is already reading with a
+// byte at hand, or is free to take a byte into its stream. Anything else
+// is handed, untouched, to the routine's common order, which does the
+// whole work. Neither path attaches a stream, so their holds end with
+// nothing to release (qelrt::release_directly would find nothing to do).
+using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
+using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
+
+template <read_routine common_order>
+inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
+  qelrt::direct_hold hold;
+  if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
+  unit_record& unit = *hold.unit;
+  constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
+  if ((unit.state & (ready | unit_writing)) != ready || ch_len <= 0)
+    return common_order(lunit, ch, ch_len);
+  if (unit.cursor < unit.data_end) {
+    *ch = *unit.cursor++;
+    return 0;
+  }
+  if (hold.stream_at_lookup == nullptr || unit.buffer_base == nullptr)
+    return common_order(lunit, ch, ch_len);
+  // The unit is held, and with it its stream.
+  const int byte = getc_unlocked(hold.stream_at_lookup);
+  if (byte == EOF) return stream_read_failure(unit, ch, end_mark::none);
+  *ch = static_cast<char>(byte);
+  return 0;
+}
+
+template <write_routine common_order>
+inline int write_character_directly(std::int32_t lunit, const char* ch,
+                                    hidden_length ch_len) {
+  qelrt::direct_hold hold;
+  if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
+  unit_record& unit = *hold.unit;
+  // Not reading, and no output of the runtime's waiting in the buffer
+  // (without a buffer both pointers are null).
+  const std::uint32_t state = unit.state;
+  constexpr std::uint32_t ready = unit_open | unit_writable;
+  if ((state & (ready | unit_reading)) != ready || ch_len <= 0 ||
+      hold.stream_at_lookup == nullptr ||
+      ((state & unit_writing) != 0 && unit.data_start < unit.data_end))
+    return common_order(lunit, ch, ch_len);
+  return putc_unlocked(*ch, hold.stream_at_lookup) == EOF ? host_failure() : 0;
+}
+
+// Pushes the pending output of a held, open unit to its file (flush_): 0
+// or the runtime's number (also in errno); 0 without a call of the runtime
+// when nothing is pending.
+int flush_output(unit_record& unit);
+
+// Positions a held, open unit (fseek_, fseeko64_): 0 or an error number.
+int seek_unit(unit_record& unit, std::int64_t offset, int from, offset_width width);
+
+// The logical position of a held, open unit, or minus an error number
+// (ftell_, ftello64_). Changes nothing in the unit.
+std::int64_t tell_unit(const unit_record& unit, offset_width width);

@@ -1,0 +1,22 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+namespace {
+
+// The common order, for everything the fast path leaves (out of line, so
+// that the fast path needs no stack frame).
+[[gnu::noinline]] int read_unit(std::int32_t lunit, char* ch, hidden_length ch_len) {
+  unit_guard unit(lunit);
+  if (unit.failed()) return unit.failure_in_errno();
+  if (!unit.is_open()) return errno_status(EBADF);
+  return read_character(unit.unit(), ch, ch_len, end_mark::none);
+}
+
+}  // namespace
+
+// The next character of unit lunit into ch: 0, -1 at end of file (ch keeps
+// its value), or an error number.
+QEL_WEAK int fgetc_(const std::int32_t* lunit, char* ch, hidden_length ch_len) {
+  return read_character_directly<read_unit>(*lunit, ch, ch_len);
+}

@@ -1,0 +1,12 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+// Pushes the pending output of unit lunit to its file: 0 or an error number.
+// A unit that is not open has nothing to push.
+QEL_WEAK int flush_(const std::int32_t* lunit) {
+  unit_guard unit(*lunit);
+  if (unit.failed()) return unit.failure_in_errno();
+  if (!unit.is_open()) return 0;
+  return flush_output(unit.unit());
+}

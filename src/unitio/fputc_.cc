@@ -1,0 +1,21 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+namespace {
+
+// The common order, for everything the fast path leaves (out of line, so
+// that the fast path needs no stack frame).
+[[gnu::noinline]] int write_unit(std::int32_t lunit, const char* ch, hidden_length ch_len) {
+  unit_guard unit(lunit);
+  if (unit.failed()) return unit.failure_in_errno();
+  if (!unit.is_open()) return errno_status(EBADF);
+  return write_character(unit.unit(), ch, ch_len);
+}
+
+}  // namespace
+
+// Writes the first character of ch to unit lunit: 0 or an error number.
+QEL_EXPORT int fputc_(const std::int32_t* lunit, const char* ch, hidden_length ch_len) {
+  return write_character_directly<write_unit>(*lunit, ch, ch_len);
+}

@@ -1,0 +1,12 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+// fseek_ with a 64-bit offset and the host's 64-bit calls.
+QEL_WEAK int fseeko64_(const std::int32_t* lunit, const std::int64_t* offset,
+                       const std::int32_t* from) {
+  unit_guard unit(*lunit);
+  if (unit.failed()) return unit.failure_in_errno();
+  if (!unit.is_open()) return errno_status(EBADF);
+  return seek_unit(unit.unit(), *offset, *from, offset_width::wide);
+}

@@ -1,0 +1,12 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+// The logical position of unit lunit (its file position corrected by what
+// its buffer holds), or minus an error number; EOVERFLOW beyond 2147483647.
+QEL_WEAK std::int32_t ftell_(const std::int32_t* lunit) {
+  unit_guard unit(*lunit);
+  if (unit.failed()) return -unit.failure_in_errno();
+  if (!unit.is_open()) return -errno_status(EBADF);
+  return static_cast<std::int32_t>(tell_unit(unit.unit(), offset_width::narrow));
+}

@@ -1,0 +1,11 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+// ftell_ with a 64-bit position and the host's 64-bit calls.
+QEL_WEAK std::int64_t ftello64_(const std::int32_t* lunit) {
+  unit_guard unit(*lunit);
+  if (unit.failed()) return -unit.failure_in_errno();
+  if (!unit.is_open()) return -errno_status(EBADF);
+  return tell_unit(unit.unit(), offset_width::wide);
+}

@@ -1,0 +1,44 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+namespace {
+
+constexpr char no_character = static_cast<char>(0xFF);
+
+// The host's standard input, when the default input unit is not open.
+int read_standard_input(char* ch, hidden_length ch_len) {
+  if (ch_len <= 0) return 0;
+  flockfile(stdin);
+  const int byte = getc_unlocked(stdin);
+  int status = 0;
+  if (byte != EOF) {
+    *ch = static_cast<char>(byte);
+  } else if (ferror_unlocked(stdin) != 0) {
+    status = host_failure();
+    clearerr_unlocked(stdin);
+  } else {
+    status = end_of_file;
+  }
+  funlockfile(stdin);
+  if (status != 0) *ch = no_character;
+  return status;
+}
+
+}  // namespace
+
+// The next character of the default input unit into ch: 0, or -1 at end of
+// file and an error number, both with ch set to the byte 255 when the read
+// itself failed.
+QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
+  if (int status = initialise_runtime(); status != 0) {
+    if (ch_len > 0) *ch = no_character;
+    return errno_status(status);
+  }
+  default_unit_guard unit(__f90_get_default_input_unit());
+  if (!unit.is_open()) {
+    unit.release();
+    return read_standard_input(ch, ch_len);
+  }
+  return read_character(unit.unit(), ch, ch_len, end_mark::byte_255);
+}

@@ -1,0 +1,33 @@
+#include "frame/unit_guard.h"
+#include "frame/unit_protocol.h"
+#include "frame/version.h"
+
+namespace {
+
+// The host's standard output, when the default output unit is not open. The
+// byte may stay in the stream's buffer.
+int write_standard_output(const char* ch, hidden_length ch_len) {
+  if (ch_len <= 0) return 0;
+  flockfile(stdout);
+  int status = 0;
+  if (putc_unlocked(*ch, stdout) == EOF) {
+    status = host_failure();
+    clearerr_unlocked(stdout);
+  }
+  funlockfile(stdout);
+  return status;
+}
+
+}  // namespace
+
+// Writes the first character of ch to the default output unit: 0 or an
+// error number.
+QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
+  if (int status = initialise_runtime(); status != 0) return errno_status(status);
+  default_unit_guard unit(__f90_get_default_output_unit());
+  if (!unit.is_open()) {
+    unit.release();
+    return write_standard_output(ch, ch_len);
+  }
+  return write_character(unit.unit(), ch, ch_len);
+}

@@ -1,0 +1,250 @@
+// fseek_, fseeko64_, ftell_ and ftello64_: the logical position with
+// read-ahead and pending output, the bits and pointers a seek leaves, pipes,
+// and the 32-bit limit.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "unit_fixtures.h"
+
+namespace {
+
+using namespace unit_test;
+
+const auto* const threaded_process =
+    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+
+class Positioning : public PathTest {};
+
+TEST_P(Positioning, TellCountsTheReadAheadAndSeekFromHereDropsIt) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text.push_back(static_cast<char>('0' + i % 10));
+  write_file(file("in"), text);
+  ASSERT_EQ(connect("in", access_mode::read, 128), 0);
+  char ch = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(tell(unit), 3);
+  EXPECT_EQ(tell64(unit), 3);
+  ASSERT_EQ(seek(unit, 0, SEEK_CUR), 0);
+  const unit_record record = record_of(unit);
+  EXPECT_EQ(record.cursor, record.buffer_base);
+  EXPECT_EQ(record.data_end, record.buffer_base);
+  EXPECT_EQ(record.state & (unit_reading | unit_writing), 0u);
+  EXPECT_EQ(tell(unit), 3);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '3');
+  ASSERT_EQ(seek64(unit, 2, SEEK_CUR), 0);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '6');
+}
+
+TEST_P(Positioning, SeekFromStartOrEndIgnoresTheReadAhead) {
+  write_file(file("in"), "0123456789");
+  ASSERT_EQ(connect("in", access_mode::read), 0);
+  char ch = 0;
+  ASSERT_EQ(get(unit, ch), 0);
+  ASSERT_EQ(seek(unit, 4, SEEK_SET), 0);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '4');
+  ASSERT_EQ(seek64(unit, -2, SEEK_END), 0);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '8');
+  EXPECT_EQ(tell(unit), 9);
+}
+
+TEST_P(Positioning, TellCountsThePendingOutput) {
+  write_file(file("both"), "0123456789");
+  ASSERT_EQ(connect("both", access_mode::read_write), 0);
+  ASSERT_EQ(seek(unit, 3, SEEK_SET), 0);
+  ASSERT_EQ(write_text(unit, "abcd"), 0);  // five bytes pending after position 3
+  EXPECT_EQ(tell(unit), 8);
+  EXPECT_EQ(tell64(unit), 8);
+  EXPECT_EQ(contents(file("both")), "0123456789");  // telling flushes nothing
+}
+
+TEST_P(Positioning, SeekFlushesThePendingOutputFirst) {
+  ASSERT_EQ(connect("out", access_mode::write), 0);
+  ASSERT_EQ(write_text(unit, "first"), 0);
+  ASSERT_EQ(seek(unit, 0, SEEK_SET), 0);
+  EXPECT_EQ(contents(file("out")), "first\n");
+  EXPECT_EQ(state_of(unit) & unit_writing, 0u);
+  ASSERT_EQ(put(unit, 'F'), 0);
+  ASSERT_EQ(flush(unit), 0);
+  EXPECT_EQ(contents(file("out")), "First\n");
+}
+
+TEST_P(Positioning, SuccessfulSeekClearsTheSeekBitsAndThePositionCounter) {
+  write_file(file("in"), "abc");
+  ASSERT_EQ(connect("in", access_mode::read), 0);
+  change_record(unit, [](unit_record& record) {
+    record.state |= 0x2 | 0x40 | 0x80;
+    record.position = 77;
+  });
+  const std::uint32_t kept = state_of(unit) & ~0x3C2u;
+  ASSERT_EQ(seek(unit, 1, SEEK_SET), 0);
+  const unit_record record = record_of(unit);
+  EXPECT_EQ(record.state, kept);
+  EXPECT_EQ(record.position, 0);
+}
+
+TEST_P(Positioning, WhenceOtherThanZeroOneOrTwoIsRefusedByTheHost) {
+  write_file(file("in"), "abc");
+  ASSERT_EQ(connect("in", access_mode::read), 0);
+  EXPECT_EQ(seek(unit, 0, 7), EINVAL);
+  EXPECT_EQ(seek64(unit, 0, 7), EINVAL);
+}
+
+TEST_P(Positioning, SeekBeforeTheStartIsRefusedByTheHost) {
+  write_file(file("in"), "abc");
+  ASSERT_EQ(connect("in", access_mode::read), 0);
+  errno = 0;
+  EXPECT_EQ(seek(unit, -1, SEEK_SET), EINVAL);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(tell(unit), 0);
+}
+
+TEST_P(Positioning, SeekOnAPipeIsEspipeAndKeepsTheReadAheadAndTheReadingBit) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "abcdef", 6), 6);
+  close(ends[1]);
+  ASSERT_EQ(qelrt::connect_descriptor(unit, ends[0], access_mode::read, GetParam()), 0);
+  char ch = 0;
+  ASSERT_EQ(get(unit, ch), 0);
+  const std::int64_t read_ahead = read_ahead_of(unit);
+  errno = 0;
+  EXPECT_EQ(seek(unit, 0, SEEK_CUR), ESPIPE);
+  EXPECT_EQ(errno, ESPIPE);
+  EXPECT_EQ(seek64(unit, 0, SEEK_SET), ESPIPE);
+  EXPECT_NE(state_of(unit) & unit_reading, 0u);
+  EXPECT_EQ(read_ahead_of(unit), read_ahead);
+  EXPECT_EQ(tell(unit), -ESPIPE);
+  EXPECT_EQ(tell64(unit), -ESPIPE);
+  EXPECT_EQ(get_all(unit), "bcdef");
+}
+
+TEST_P(Positioning, FailedSeekAfterOutputLeavesItFlushedAndTheWritingBitClear) {
+  ASSERT_EQ(connect("out", access_mode::write), 0);
+  ASSERT_EQ(write_text(unit, "kept"), 0);
+  EXPECT_EQ(seek(unit, -100, SEEK_SET), EINVAL);
+  EXPECT_EQ(contents(file("out")), "kept\n");
+  EXPECT_EQ(state_of(unit) & unit_writing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, Positioning,
+                         ::testing::Values(transfer_path::stream, transfer_path::descriptor));
+
+// Beyond 2 GiB: a sparse file of 3 GiB.
+class LargeFile : public PathTest {
+ protected:
+  static constexpr std::int64_t size = std::int64_t{3} << 30;
+  static constexpr std::int64_t largest_32 = std::numeric_limits<std::int32_t>::max();
+
+  void SetUp() override {
+    ASSERT_EQ(truncate64(file("sparse").c_str(), size) == 0 || make_sparse(), true);
+    ASSERT_EQ(connect("sparse", access_mode::read_write), 0);
+  }
+
+  bool make_sparse() {
+    const int fd = open(file("sparse").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return false;
+    close(fd);
+    return truncate64(file("sparse").c_str(), size) == 0;
+  }
+};
+
+TEST_P(LargeFile, WideFormsReachBeyond2GiBWhereTheNarrowOnesFailWithEoverflow) {
+  const std::int64_t beyond = largest_32 + 11;
+  ASSERT_EQ(seek64(unit, beyond, SEEK_SET), 0);
+  EXPECT_EQ(tell64(unit), beyond);
+  errno = 0;
+  EXPECT_EQ(tell(unit), -EOVERFLOW);
+  EXPECT_EQ(errno, EOVERFLOW);
+  char ch = 'k';
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '\0');
+  EXPECT_EQ(tell64(unit), beyond + 1);
+  ASSERT_EQ(put(unit, 'z'), 0);
+  EXPECT_EQ(tell64(unit), beyond + 2);
+  ASSERT_EQ(seek64(unit, beyond + 1, SEEK_SET), 0);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, 'z');
+  EXPECT_EQ(seek64(unit, -1, SEEK_END), 0);
+  EXPECT_EQ(tell64(unit), size - 1);
+}
+
+TEST_P(LargeFile, NarrowSeekPastTheLimitFailsAndLeavesThePosition) {
+  ASSERT_EQ(seek(unit, static_cast<std::int32_t>(largest_32), SEEK_SET), 0);
+  EXPECT_EQ(tell(unit), largest_32);
+  errno = 0;
+  EXPECT_EQ(seek(unit, 1, SEEK_CUR), EOVERFLOW);
+  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(tell(unit), largest_32);
+  EXPECT_EQ(seek(unit, 0, SEEK_END), EOVERFLOW);
+  EXPECT_EQ(tell64(unit), largest_32);
+  ASSERT_EQ(seek(unit, 0, SEEK_SET), 0);
+  EXPECT_EQ(tell(unit), 0);
+}
+
+TEST_P(LargeFile, NarrowTellOfPendingOutputPastTheLimitFails) {
+  ASSERT_EQ(seek(unit, static_cast<std::int32_t>(largest_32 - 2), SEEK_SET), 0);
+  ASSERT_EQ(write_text(unit, "abcd"), 0);  // pending: the logical position passes the limit
+  EXPECT_EQ(tell(unit), -EOVERFLOW);
+  EXPECT_EQ(tell64(unit), largest_32 + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, LargeFile,
+                         ::testing::Values(transfer_path::stream, transfer_path::descriptor));
+
+TEST_F(UnitTest, PositioningFailuresFollowTheTable) {
+  const std::int32_t negative = -1;
+  const std::int32_t offset = 0, from = 0;
+  const std::int64_t offset64 = 0;
+  errno = 0;
+  EXPECT_EQ(fseek_(&negative, &offset, &from), 1001);
+  EXPECT_EQ(errno, 1001);
+  EXPECT_EQ(fseeko64_(&negative, &offset64, &from), 1001);
+  EXPECT_EQ(ftell_(&negative), -1001);
+  EXPECT_EQ(ftello64_(&negative), -1001);
+
+  errno = 0;
+  EXPECT_EQ(seek(unit, 0, 0), EBADF);
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(seek64(unit, 0, 0), EBADF);
+  errno = 0;
+  EXPECT_EQ(tell(unit), -EBADF);
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(tell64(unit), -EBADF);
+
+  qelrt::testing::fail_lookups(1044);
+  EXPECT_EQ(seek(unit, 0, 0), 1044);
+  EXPECT_EQ(seek64(unit, 0, 0), 1044);
+  EXPECT_EQ(tell(unit), -1044);
+  errno = 0;
+  EXPECT_EQ(tell64(unit), -1044);
+  EXPECT_EQ(errno, 1044);
+  qelrt::testing::fail_lookups(0);
+
+  qelrt::testing::forget_initialisation();
+  qelrt::testing::fail_next_initialisation(1077);
+  EXPECT_EQ(tell(unit), -1077);
+  qelrt::testing::fail_next_initialisation(1077);
+  EXPECT_EQ(seek64(unit, 0, 0), 1077);
+  EXPECT_EQ(errno, 1077);
+
+  ASSERT_EQ(connect("out", access_mode::write, transfer_path::descriptor), 0);
+  ASSERT_EQ(write_text(unit, "pending"), 0);
+  qelrt::testing::fail_flushes(1099);
+  errno = 0;
+  EXPECT_EQ(seek(unit, 0, 0), 1099);
+  EXPECT_EQ(errno, 1099);
+  EXPECT_NE(state_of(unit) & unit_writing, 0u);
+  EXPECT_EQ(tell(unit), 8);  // ftell_ flushes nothing, so the fault is not met
+  qelrt::testing::fail_flushes(0);
+}
+
+}  // namespace
