@@ -49,6 +49,9 @@ class unit_guard {
     through_runtime_ = true;
   }
 
+  // Holds nothing and reports status: a failure found before the lookup.
+  static unit_guard failure(std::int32_t status) { return unit_guard(status, nothing_held{}); }
+
   ~unit_guard() {
     if (hold_.unit == nullptr) return;
     if (through_runtime_)
@@ -69,6 +72,9 @@ class unit_guard {
   bool is_open() const { return (hold_.unit->state & unit_open) != 0; }
 
  private:
+  struct nothing_held {};
+  unit_guard(std::int32_t status, nothing_held) : status_(status) {}
+
   struct lookup_result {
     unit_record* unit;
     std::int32_t status;

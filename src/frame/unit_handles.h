@@ -1,10 +1,8 @@
 // The entry shared by the routines that hand out a unit's host handles.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 
 #include "status.h"
 #include "unit_guard.h"
@@ -15,25 +13,23 @@
 // errno alone. The unit is released when the guard ends.
 class handle_guard {
  public:
-  explicit handle_guard(const std::int32_t* lunit) {
-    if (const std::int32_t status = initialise_runtime(); status != 0) {
-      errno = status;
-      return;
-    }
-    if (lunit == nullptr) {
-      errno = error_no_unit;
-      return;
-    }
-    held_.emplace(*lunit);
-    if (held_->failed()) held_->failure_in_errno();
+  explicit handle_guard(const std::int32_t* lunit) : held_(enter(lunit)) {
+    if (held_.failed()) held_.failure_in_errno();
   }
   handle_guard(const handle_guard&) = delete;
   handle_guard& operator=(const handle_guard&) = delete;
 
   // Whether the unit is held and open; if not, the routine returns -1.
-  bool is_open() const { return held_ && !held_->failed() && held_->is_open(); }
-  unit_record& unit() const { return held_->unit(); }
+  bool is_open() const { return !held_.failed() && held_.is_open(); }
+  unit_record& unit() const { return held_.unit(); }
 
  private:
-  std::optional<unit_guard> held_;
+  static unit_guard enter(const std::int32_t* lunit) {
+    if (const std::int32_t status = initialise_runtime(); status != 0)
+      return unit_guard::failure(status);
+    if (lunit == nullptr) return unit_guard::failure(error_no_unit);
+    return unit_guard(*lunit);
+  }
+
+  unit_guard held_;
 };

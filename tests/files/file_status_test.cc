@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ extern "C" __attribute__((visibility("default"))) int stat64(const char* path,
 }
 
 namespace {
+
+// While the process has one thread, a small unit is held by the runtime's
+// inline lookup, which the counted operations never see; once a thread has
+// run, every hold goes through them.
+void take_holds_through_the_runtime() { std::thread([] {}).join(); }
 
 constexpr std::size_t elements = 13;
 using array_32 = std::array<std::int32_t, elements>;
@@ -289,6 +295,7 @@ TEST_F(FileStatus, UnitFailuresHoldNothingAfterwards) {
       {"lookup fails", 10, lookup_failure, lookup_failure, true},
       {"unit not open", 77, 0, EBADF, true},
   };
+  take_holds_through_the_runtime();
   for (const unit_routine& r : by_unit_routines()) {
     for (const unit_case& c : cases) {
       qelrt::testing::fail_lookups(c.injected_lookup_failure);
@@ -312,6 +319,7 @@ TEST_F(FileStatus, UnitFailuresHoldNothingAfterwards) {
 }
 
 TEST_F(FileStatus, UnitGivesTheStatusOfItsFileOnBothPaths) {
+  take_holds_through_the_runtime();
   const array_64 expected = host_status("abc");
   for (const auto path_kind : {qelrt::transfer_path::stream, qelrt::transfer_path::descriptor}) {
     ASSERT_EQ(qelrt::connect_file(20, "abc", qelrt::access_mode::read, path_kind), 0);
