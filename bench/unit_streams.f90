@@ -76,19 +76,9 @@ end module
 ! The library's routines, declared external so that gfortran calls them.
 module library_routines
   use bench_clock
+  use qelrt_api
   implicit none
   integer, external :: fgetc, fputc, flush
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_disconnect(unit, status)
-      integer, intent(in) :: unit
-      integer, intent(out) :: status
-    end subroutine
-  end interface
   integer, external :: floor_getc
 contains
   integer(8) function library_getc_sum(path, path_kind) result(sum)

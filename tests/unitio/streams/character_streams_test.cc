@@ -433,7 +433,7 @@ TEST_P(Writing, SecondWriteInARowDoesNotSeekAgain) {
   EXPECT_EQ(contents(file("both")), "aXYdef");
 }
 
-// The decided fault of Part 3.1: what was given back is input, never output.
+// What was given back to the file is input, never output.
 TEST_P(Writing, GivenBackReadAheadIsNeverWrittenAsOutputByAFlush) {
   write_file(file("both"), "abcdefghij");
   ASSERT_EQ(connect("both", access_mode::read_write, 64), 0);

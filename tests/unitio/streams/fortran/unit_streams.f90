@@ -1,30 +1,11 @@
 ! A user's session with the character and positioning routines, on units
 ! connected through the runtime, mixed with the runtime's own records.
 program unit_streams
+  use checks
+  use qelrt_api
   implicit none
   integer, external :: fgetc, getc, fputc, putc, flush, fseek, fseeko64, ftell
   integer(8), external :: ftello64
-  interface
-    subroutine qelrt_connect(unit, path, action, path_kind, buffer_size, status)
-      integer, intent(in) :: unit, buffer_size
-      character(*), intent(in) :: path, action, path_kind
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_disconnect(unit, status)
-      integer, intent(in) :: unit
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_write(unit, text, status)
-      integer, intent(in) :: unit
-      character(*), intent(in) :: text
-      integer, intent(out) :: status
-    end subroutine
-    subroutine qelrt_read(unit, text, length, status)
-      integer, intent(in) :: unit
-      character(*), intent(out) :: text
-      integer, intent(out) :: length, status
-    end subroutine
-  end interface
   integer, parameter :: ebadf = 9, espipe = 29, not_readable = 1029, not_writable = 1028, &
                         negative_unit = 1001
   character(1), parameter :: newline = achar(10)
@@ -55,29 +36,29 @@ contains
     call check(ftell(u), 7, 'ftell counts the pending output')
     call check(fseek(u, 0, 0), 0, 'fseek to the start')
     call check(fgetc(u, ch), 0, 'fgetc')
-    call check_text(ch, 'a', 'the first character')
+    call check(ch, 'a', 'the first character')
     call check(ftell(u), 1, 'ftell counts the read-ahead')
     call check(fputc(u, 'A'), 0, 'fputc over the second character')
     call check(fgetc(u, ch), 0, 'fgetc after fputc')
-    call check_text(ch, 'p', 'the third character')
+    call check(ch, 'p', 'the third character')
     call qelrt_read(u, text, length, status)
     call check(status, 0, 'record read after fgetc')
-    call check_text(text(1:length), 'ha', 'the rest of the record')
+    call check(text(1:length), 'ha', 'the rest of the record')
     call qelrt_read(u, text, length, status)
-    call check_text(text(1:length), 'x', 'the character written after the record')
+    call check(text(1:length), 'x', 'the character written after the record')
     call qelrt_read(u, text, length, status)
     call check(status, -1, 'end of file of the records')
     call check(fseek(u, 0, 2), 0, 'fseek to the end')
     call qelrt_write(u, 'omega', status)
     call check(fputc(u, '!'), 0, 'fputc after the second record')
     call check(flush(u), 0, 'flush')
-    call check8(ftello64(u), 14_8, 'ftello64 at the end')
+    call check(ftello64(u), 14_8, 'ftello64 at the end')
     call check(fseeko64(u, 0_8, 0), 0, 'fseeko64 to the start')
-    call check_text(all_characters(u), 'aApha' // newline // 'xomega' // newline // '!', &
+    call check(all_characters(u), 'aApha' // newline // 'xomega' // newline // '!', &
                     'the file read back with fgetc')
     ch = 'k'
     call check(fgetc(u, ch), -1, 'fgetc at the end of the file')
-    call check_text(ch, 'k', 'ch keeps its value at the end of the file')
+    call check(ch, 'k', 'ch keeps its value at the end of the file')
     call qelrt_disconnect(u, status)
     call check(status, 0, 'disconnect')
   end subroutine
@@ -94,9 +75,9 @@ contains
     call qelrt_connect(5, 'shown.txt', 'read', 'descriptor', 64, status)
     call check(status, 0, 'connect the default input unit')
     call check(getc(ch), 0, 'getc')
-    call check_text(ch, 'o', 'getc reads what putc wrote')
+    call check(ch, 'o', 'getc reads what putc wrote')
     call check(getc(ch), 0, 'getc again')
-    call check_text(ch, 'k', 'the second character')
+    call check(ch, 'k', 'the second character')
     call check(getc(ch), -1, 'getc at the end of the file')
     call check(iachar(ch), 255, 'getc gives the byte 255 at the end of the file')
   end subroutine
@@ -109,7 +90,7 @@ contains
     call check(fgetc(77, ch), ebadf, 'fgetc on a unit that is not open')
     call check(ftell(77), -ebadf, 'ftell on a unit that is not open')
     call check(flush(77), 0, 'flush on a unit that is not open')
-    call check_text(ch, 'k', 'ch is left alone by failures')
+    call check(ch, 'k', 'ch is left alone by failures')
     call qelrt_connect(13, 'shown.txt', 'read', 'stream', 64, status)
     call check(fputc(13, 'x'), not_writable, 'fputc on a unit for reading')
     call qelrt_connect(14, 'other.txt', 'write', 'descriptor', 64, status)
@@ -128,32 +109,5 @@ contains
       text = text // ch
     end do
   end function
-
-  subroutine check(got, expected, what)
-    integer, intent(in) :: got, expected
-    character(*), intent(in) :: what
-    if (got /= expected) then
-      print '(a,i0,a,i0)', 'failed: ' // what // ': got ', got, ', expected ', expected
-      error stop 1
-    end if
-  end subroutine
-
-  subroutine check8(got, expected, what)
-    integer(8), intent(in) :: got, expected
-    character(*), intent(in) :: what
-    if (got /= expected) then
-      print '(a,i0,a,i0)', 'failed: ' // what // ': got ', got, ', expected ', expected
-      error stop 1
-    end if
-  end subroutine
-
-  subroutine check_text(got, expected, what)
-    character(*), intent(in) :: got, expected
-    character(*), intent(in) :: what
-    if (got /= expected) then
-      print '(a)', 'failed: ' // what // ': got "' // got // '", expected "' // expected // '"'
-      error stop 1
-    end if
-  end subroutine
 
 end program
