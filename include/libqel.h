@@ -85,6 +85,10 @@ void __vel_io_handlers_MOD_get_io_err_handler(const int64_t* unit,
                                               intptr_t* handler,
                                               int32_t* status);
 
+/* Calendar strings, stamps and broken-down time arrays. */
+
+/* Elapsed, processor and high-resolution time. */
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64
