@@ -9,6 +9,8 @@
 
 // The date text: asctime's layout without its newline.
 inline constexpr hidden_length date_text_length = 24;
+// The elements of a time array.
+inline constexpr int time_array_length = 9;
 
 // The INTEGER*8 time values that the 64 forms accept: those a 32-bit time
 // holds from the epoch on.

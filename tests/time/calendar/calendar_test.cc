@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,13 +21,13 @@
 #include "libqel.h"
 
 // The host's time as the library sees it: the real clock, or a fixed now
-// while fixed_now is not 0.
-static std::atomic<std::int64_t> fixed_now{0};
+// while fixed_now is not 0 (set only while no other thread runs).
+static std::int64_t fixed_now = 0;
 extern "C" __attribute__((visibility("default"))) time_t time(time_t* result) {
   using function = time_t (*)(time_t*);
   static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, "time"));
   if (fixed_now == 0) return next(result);
-  const auto now = static_cast<time_t>(fixed_now.load());
+  const auto now = static_cast<time_t>(fixed_now);
   if (result != nullptr) *result = now;
   return now;
 }
