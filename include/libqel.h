@@ -86,6 +86,26 @@ void __vel_io_handlers_MOD_get_io_err_handler(const int64_t* unit,
                                               int32_t* status);
 
 /* Calendar strings, stamps and broken-down time arrays. */
+/* Times are seconds since the epoch, in the local zone except for the
+ * gmtime forms. time_ returns -1 (errno EOVERFLOW) once now no longer fits 32
+ * bits. The CHARACTER functions ctime_ and ctime64_ take their result buffer
+ * and its length first; a result shorter than 24 is left unchanged with a
+ * message on standard error. ctime64_ gives 24 asterisks, ltime64_ and
+ * gmtime64_ nine times -1, for a value outside 0 to 2147483647. fdate_
+ * serves both CALL fdate(string) and string = fdate(). date_ stores the 9
+ * characters dd-Mon-yy (fewer into a shorter variable) and warns once per
+ * process on standard error. */
+int32_t time_(void);
+void ctime_(char* result, size_t result_len, const int32_t* stime);
+void ctime64_(char* result, size_t result_len, const int64_t* stime);
+void fdate_(char* string, size_t string_len);
+void date_(char* buf, size_t buf_len);
+void idate_(int32_t iarray[3]);
+void itime_(int32_t iarray[3]);
+void ltime_(const int32_t* stime, int32_t tarray[9]);
+void gmtime_(const int32_t* stime, int32_t tarray[9]);
+void ltime64_(const int64_t* stime, int32_t tarray[9]);
+void gmtime64_(const int64_t* stime, int32_t tarray[9]);
 
 /* Elapsed, processor and high-resolution time. */
 
