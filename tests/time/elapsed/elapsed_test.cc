@@ -204,7 +204,7 @@ TEST(ProcessorTime, ConcurrentCallsAreServedOneAfterAnother) {
   // Every reading is a fixed step past the one before, so each call sees
   // exactly one step when no other call came between its reading and its
   // update of the saved times.
-  static std::atomic<std::int64_t> readings{0};
+  static std::atomic<std::int32_t> readings{0};
   in_child([] {
     usage_reading = [](rusage* usage) {
       const std::int64_t n = ++readings;
