@@ -366,7 +366,8 @@ TEST_F(SecondsSinceMidnight, FollowTheLocalClock) {
   const time_t after = time(nullptr);
   if (since_midnight(after) < since_midnight(before)) GTEST_SKIP() << "the day turned";
   EXPECT_GE(result, since_midnight(before));
-  EXPECT_LT(result, since_midnight(after) + 1.0f);
+  // time may lag the finer clock by a tick, and the sum rounds to 1/128 s.
+  EXPECT_LE(result, since_midnight(after) + 2.0f);
 }
 
 }  // namespace
