@@ -109,6 +109,20 @@ void gmtime64_(const int64_t* stime, int32_t tarray[9]);
 
 /* Elapsed, processor and high-resolution time. */
 
+/* dtime_ and etime_ fill tarray with user and system seconds and return
+ * their sum, or -1.0 when the reading failed: dtime_ since its previous
+ * call, etime_ since the process started. When PARALLEL or OMP_NUM_THREADS
+ * held a positive count at its first call, etime_ gives wall-clock seconds
+ * since the program started in tarray[0] and 0.0 in tarray[1]. secnds_
+ * returns local seconds since midnight less origin. gethrtime_ and
+ * gethrvtime_ return nanoseconds of monotonic real time and of the calling
+ * thread's processor time. */
+float dtime_(float* tarray);
+float etime_(float* tarray);
+float secnds_(const float* origin);
+int64_t gethrtime_(void);
+int64_t gethrvtime_(void);
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64
