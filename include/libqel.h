@@ -123,6 +123,12 @@ float secnds_(const float* origin);
 int64_t gethrtime_(void);
 int64_t gethrvtime_(void);
 
+/* Random numbers. */
+
+/* Memory and sorting. */
+
+/* OpenMP serial routines. */
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64
