@@ -137,7 +137,10 @@ TEST_F(LockVariable, EveryRoutineInEveryStateFollowsTheTransitionTable) {
       const child_end end = run_in_child([&] { call(r.which, lock); });
       EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGABRT)
           << "status " << end.status;
-      EXPECT_EQ(end.standard_error, runtime_report(expected.fatal_message, r.location));
+      // The report comes first; an emulator may add a line of its own after
+      // the abort.
+      const std::string report = runtime_report(expected.fatal_message, r.location);
+      EXPECT_EQ(end.standard_error.substr(0, report.size()), report);
       EXPECT_NE(end.standard_error.find(r.name), std::string::npos) << end.standard_error;
       EXPECT_EQ(*lock, before) << "the lock variable changed on the way to abort";
     }
