@@ -129,6 +129,27 @@ int64_t gethrvtime_(void);
 
 /* OpenMP serial routines. */
 
+/* OpenMP serial routines for a program that runs on one thread. LOGICAL
+ * results are 1 or 0. The setters do not read their argument. The lock
+ * variable is 0 (not initialised), -1 (free) or 1 (set); a lock used in a
+ * state that forbids the operation ends the process with a run-time error
+ * report and abort. */
+int32_t omp_get_num_threads_(void);
+int32_t omp_get_max_threads_(void);
+int32_t omp_get_thread_num_(void);
+int32_t omp_get_num_procs_(void);
+int32_t omp_in_parallel_(void);
+int32_t omp_get_dynamic_(void);
+int32_t omp_get_nested_(void);
+void omp_set_num_threads_(const int32_t* threads);
+void omp_set_dynamic_(const int32_t* enabled);
+void omp_set_nested_(const int32_t* enabled);
+void omp_init_lock_(int32_t* lock);
+void omp_destroy_lock_(int32_t* lock);
+void omp_set_lock_(int32_t* lock);
+void omp_unset_lock_(int32_t* lock);
+int32_t omp_test_lock_(int32_t* lock);
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64

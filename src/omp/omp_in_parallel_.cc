@@ -1,0 +1,6 @@
+#include <cstdint>
+
+#include "frame/version.h"
+
+// LOGICAL false: a one-thread program.
+QEL_WEAK std::int32_t omp_in_parallel_() { return 0; }

@@ -1,0 +1,15 @@
+#include <cstdint>
+
+#include "frame/omp_lock.h"
+#include "frame/version.h"
+
+// The runtime names this routine by this code in a misuse report.
+static constexpr std::int32_t set_lock_location = 33;
+
+// Takes the lock; a garbage value counts as free.
+QEL_WEAK void omp_set_lock_(std::int32_t* lock) {
+  if (*lock == lock_uninitialised) lock_misuse(lock_not_initialised_message, &set_lock_location);
+  // With one thread nobody else could ever release it.
+  if (*lock == lock_set) lock_misuse(lock_wrong_state_message, &set_lock_location);
+  *lock = lock_set;
+}

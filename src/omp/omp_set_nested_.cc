@@ -1,0 +1,7 @@
+#include <cstdint>
+
+#include "frame/version.h"
+
+// Accepted and ignored, without reading the argument: the queries keep
+// answering as a one-thread program.
+QEL_WEAK void omp_set_nested_(const std::int32_t* /*enabled*/) {}

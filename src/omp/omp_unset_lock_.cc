@@ -1,0 +1,15 @@
+#include <cstdint>
+
+#include "frame/omp_lock.h"
+#include "frame/version.h"
+
+// The runtime names this routine by this code in a misuse report.
+static constexpr std::int32_t unset_lock_location = 34;
+
+QEL_WEAK void omp_unset_lock_(std::int32_t* lock) {
+  if (*lock == lock_uninitialised)
+    lock_misuse(lock_not_initialised_message, &unset_lock_location);
+  // A free lock and a garbage value alike are not held.
+  if (*lock != lock_set) lock_misuse(lock_wrong_state_message, &unset_lock_location);
+  *lock = lock_unset;
+}
