@@ -54,9 +54,9 @@ struct Capture {
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#define QEL_REPLACES_MALLOC 0
+constexpr bool replaces_malloc = false;
 #else
-#define QEL_REPLACES_MALLOC 1
+constexpr bool replaces_malloc = true;
 // The C library's allocator under names of its own, so that the program can
 // take the place of malloc and free.
 extern "C" void* __libc_malloc(std::size_t size);
@@ -164,7 +164,9 @@ std::vector<AllocationCase> allocation_cases() {
 }
 
 TEST(Allocation, SizesAreReadAtTheirOwnWidthAndSign) {
-#if QEL_REPLACES_MALLOC
+  if (!replaces_malloc) {
+    GTEST_SKIP() << "AddressSanitizer owns malloc; the Fortran client allocates for real";
+  }
   for (const AllocationCase& c : allocation_cases()) {
     SCOPED_TRACE(c.what);
     std::int64_t address = -7;
@@ -185,9 +187,6 @@ TEST(Allocation, SizesAreReadAtTheirOwnWidthAndSign) {
                            ? static_cast<std::int64_t>(fake_block)
                            : static_cast<std::int64_t>(static_cast<std::intptr_t>(fake_block)));
   }
-#else
-  GTEST_SKIP() << "AddressSanitizer owns malloc; the Fortran client allocates for real";
-#endif
 }
 
 struct ReleaseCase {
@@ -215,7 +214,9 @@ std::vector<ReleaseCase> release_cases() {
 }
 
 TEST(Release, FreesTheWholePointerOnce) {
-#if QEL_REPLACES_MALLOC
+  if (!replaces_malloc) {
+    GTEST_SKIP() << "AddressSanitizer owns free; the Fortran client frees for real";
+  }
   for (const ReleaseCase& c : release_cases()) {
     SCOPED_TRACE(c.what);
     {
@@ -225,9 +226,6 @@ TEST(Release, FreesTheWholePointerOnce) {
     EXPECT_EQ(free_calls, 1);
     EXPECT_EQ(freed_block, c.freed);
   }
-#else
-  GTEST_SKIP() << "AddressSanitizer owns free; the Fortran client frees for real";
-#endif
 }
 
 std::int32_t compare_integers(const void* first, const void* second) {
