@@ -125,7 +125,28 @@ int64_t gethrvtime_(void);
 
 /* Random numbers. */
 
-/* Memory and sorting. */
+/* Memory and sorting. Addresses are pointer-width integers (INTEGER*8 on a
+ * 64-bit host, INTEGER on a 32-bit one); malloc64_ returns an INTEGER*8
+ * whatever the host. Each allocation gives 0 for a negative size; where
+ * pointers are 32 bits wide the INTEGER*8 sizes stop at 2^31 - 1, and free64_,
+ * free64i_ and qsort64_ use the low halves of their arguments. The sorts call
+ * compar with two elements by reference and sort nothing for a negative len
+ * or isize. */
+intptr_t malloc_(const int32_t* size);
+intptr_t malloc32i_(const int32_t* size);
+intptr_t malloc16i_(const int16_t* size);
+intptr_t malloc8i_(const int8_t* size);
+intptr_t malloc64i_(const int64_t* size);
+int64_t malloc64_(const int64_t* size);
+void free_(const intptr_t* address);
+void free32_(const intptr_t* address);
+void freep_(const intptr_t* address);
+void free64_(const int64_t* address);
+void free64i_(const int64_t* address);
+void qsort_(void* array, const int32_t* len, const int32_t* isize,
+            int32_t (*compar)(const void*, const void*));
+void qsort64_(void* array, const int64_t* len, const int64_t* isize,
+              int32_t (*compar)(const void*, const void*));
 
 /* OpenMP serial routines. */
 

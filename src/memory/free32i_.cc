@@ -1,0 +1,7 @@
+#include "frame/heap.h"
+#include "frame/version.h"
+
+extern "C" void __free32_(const address_integer* address) {
+  heap_release(*address);
+}
+QEL_WEAK_ALIAS(__free32_, free32_);

@@ -1,0 +1,7 @@
+#include "frame/heap.h"
+#include "frame/version.h"
+
+// Frees the block an integer-valued pointer variable points at.
+QEL_WEAK void freep_(const address_integer* address) {
+  heap_release(*address);
+}

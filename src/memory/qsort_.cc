@@ -1,0 +1,11 @@
+#include <cstdint>
+
+#include "frame/heap.h"
+#include "frame/version.h"
+
+// Sorts len elements of isize bytes in place, ordered by compar.
+extern "C" void __qsort_(void* array, const std::int32_t* len, const std::int32_t* isize,
+                         fortran_comparison compar) {
+  host_sort(array, sort_count(*len), sort_count(*isize), compar);
+}
+QEL_WEAK_ALIAS(__qsort_, qsort_);
