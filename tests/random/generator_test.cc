@@ -139,7 +139,8 @@ TEST_F(Generator, WordZeroOfMinusOneKeepsTheTypeAndStartsAtStateWordZero) {
   EXPECT_EQ(__randomjunk->type, 3);
   EXPECT_EQ(__randomjunk->rear, &odd[1]);
   EXPECT_EQ(__randomjunk->front, &odd[1 + 3]);
-  EXPECT_EQ(__random(), static_cast<std::int32_t>((odd[4] + 1000u) >> 1));
+  const auto expected = static_cast<std::int32_t>((odd[4] + odd[1]) >> 1);
+  EXPECT_EQ(__random(), expected);
 }
 
 TEST_F(Generator, TypeZeroStoresTheSeedWholeAndMasksTheDraw) {
