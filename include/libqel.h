@@ -124,6 +124,15 @@ int64_t gethrtime_(void);
 int64_t gethrvtime_(void);
 
 /* Random numbers. */
+/* irand_, rand_ and drand_ share one sequence: a flag of 0, or none (a null
+ * pointer), takes its next value; any other flag restarts it from that seed.
+ * irand_ gives 0 to 2147483647, rand_ and drand_ that over 2147483647.0 (1.0
+ * included). ran_ is independent: seed = 69069 * seed + 1, and the result is
+ * the new seed's top 24 bits (unsigned) over 2**24. */
+int32_t irand_(const int32_t* flag);
+float rand_(const int32_t* flag);
+double drand_(const int32_t* flag);
+float ran_(int32_t* seed);
 
 /* Memory and sorting. Addresses are pointer-width integers (INTEGER*8 on a
  * 64-bit host, INTEGER on a 32-bit one); malloc64_ returns an INTEGER*8

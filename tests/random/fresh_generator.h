@@ -1,0 +1,29 @@
+// Each test starts as a fresh process would: no record, and the template as
+// it was at load. The test's records are freed and the old state restored.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "random/random.h"
+
+class FreshGenerator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_template_ = _randominit;
+    saved_record_ = __randomjunk;
+    __randomjunk = nullptr;
+    _randominit = load_template_;
+  }
+  void TearDown() override {
+    ::operator delete(__randomjunk);
+    __randomjunk = saved_record_;
+    _randominit = saved_template_;
+  }
+
+ private:
+  static inline const generator_record load_template_ = _randominit;
+  generator_record saved_template_{};
+  generator_record* saved_record_ = nullptr;
+};
