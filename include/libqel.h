@@ -123,6 +123,12 @@ float secnds_(const float* origin);
 int64_t gethrtime_(void);
 int64_t gethrvtime_(void);
 
+/* Bit manipulation. */
+
+/* Conversions, range constants and special functions. */
+
+/* Character search and compare helpers. */
+
 /* Random numbers. */
 /* irand_, rand_ and drand_ share one sequence: a flag of 0, or none (a null
  * pointer), takes its next value; any other flag restarts it from that seed.
