@@ -1,7 +1,7 @@
 #include "util.h"
 
+#include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,22 +39,17 @@ const char* copy_terminated(const char* text, std::size_t length, char* buffer) 
 
 std::size_t trimmed_length(const char* text, hidden_length length) {
   std::size_t end = length > 0 ? static_cast<std::size_t>(length) : 0;
-  // Bytes until the end is word-aligned, then whole words: a word of blanks
-  // is the same value in either byte order, and an aligned word that ends at
-  // or before the end lies inside the text.
-  using word = std::uintptr_t;
-  constexpr word blanks = static_cast<word>(-1) / 0xff * ' ';
-  while (end > 0 && reinterpret_cast<std::uintptr_t>(text + end) % sizeof(word) != 0) {
-    if (text[end - 1] != ' ') return end;
-    --end;
-  }
-  constexpr std::size_t block = 4 * sizeof(word);
-  for (; end >= block; end -= block) {
-    word words[4];
-    std::memcpy(words, text + end - block, block);
-    if (((words[0] ^ blanks) | (words[1] ^ blanks) | (words[2] ^ blanks) | (words[3] ^ blanks)) != 0)
-      break;
-  }
+  // Long runs of trailing blanks go by whole blocks through the host's
+  // memcmp, which compares many bytes per step on every host; the last
+  // partial block goes byte by byte.
+  static constexpr auto blanks = [] {
+    std::array<char, 256> block{};
+    block.fill(' ');
+    return block;
+  }();
+  for (const std::size_t block : {blanks.size(), std::size_t{16}})
+    while (end >= block && std::memcmp(text + end - block, blanks.data(), block) == 0)
+      end -= block;
   while (end > 0 && text[end - 1] == ' ') --end;
   return end;
 }
