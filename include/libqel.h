@@ -128,6 +128,21 @@ int64_t gethrvtime_(void);
 /* Conversions, range constants and special functions. */
 
 /* Character search and compare helpers. */
+/* A blank is the byte 32 only; positions count from 1. lnblnk_ gives the
+ * position of the last non-blank, or 0. rindex_ gives the start of the last
+ * occurrence of all of substring (trailing blanks included), 0 when there is
+ * none, the string's length + 1 for an empty substring. ef1asc_ writes
+ * destination_len rounded up to a multiple of 4 bytes: the source, cut or
+ * padded with blanks. ef1cmc_ compares as if the shorter area were padded with
+ * blanks: first minus second deciding byte (unsigned), 0 when equal. A length
+ * of 0 or less counts as empty. */
+int32_t lnblnk_(const char* string, size_t string_len);
+int32_t rindex_(const char* string, const char* substring, size_t string_len,
+                size_t substring_len);
+void ef1asc_(void* destination, const int32_t* destination_len, const void* source,
+             const int32_t* source_len);
+int32_t ef1cmc_(const void* first, const int32_t* first_len, const void* second,
+                const int32_t* second_len);
 
 /* Random numbers. */
 /* irand_, rand_ and drand_ share one sequence: a flag of 0, or none (a null

@@ -1,5 +1,6 @@
 #include "util.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,17 @@ const char* copy_terminated(const char* text, std::size_t length, char* buffer) 
 
 std::size_t trimmed_length(const char* text, hidden_length length) {
   std::size_t end = length > 0 ? static_cast<std::size_t>(length) : 0;
+  // Long runs of trailing blanks go by whole blocks through the host's
+  // memcmp, which compares many bytes per step on every host; the last
+  // partial block goes byte by byte.
+  static constexpr auto blanks = [] {
+    std::array<char, 256> block{};
+    block.fill(' ');
+    return block;
+  }();
+  for (const std::size_t block : {blanks.size(), std::size_t{16}})
+    while (end >= block && std::memcmp(text + end - block, blanks.data(), block) == 0)
+      end -= block;
   while (end > 0 && text[end - 1] == ' ') --end;
   return end;
 }
