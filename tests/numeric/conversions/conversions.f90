@@ -55,6 +55,12 @@ program conversions
   integer, target :: integers(2)
   real :: x
   double precision :: d
+  character(len=16) :: option
+  logical :: order_n_runs
+
+  ! "no-order-n": the host's Bessel functions of order n cannot run here.
+  call get_command_argument(1, option)
+  order_n_runs = option /= 'no-order-n'
 
   call check(loc(integers(1)), transfer(c_loc(integers(1)), 0_c_intptr_t), 'loc')
   call check(loc(integers(2)) - loc(integers(1)), 4_c_intptr_t, 'loc step')
@@ -80,16 +86,18 @@ program conversions
   d = 1.5d0
   call check(near(dble(besj0(x)), bessel_j0(d), 1.0d-6), 'besj0')
   call check(near(dble(besj1(x)), bessel_j1(d), 1.0d-6), 'besj1')
-  call check(near(dble(besjn(3, x)), bessel_jn(3, d), 1.0d-6), 'besjn')
   call check(near(dble(besy0(x)), bessel_y0(d), 1.0d-6), 'besy0')
   call check(near(dble(besy1(x)), bessel_y1(d), 1.0d-6), 'besy1')
-  call check(near(dble(besyn(3, x)), bessel_yn(3, d), 1.0d-6), 'besyn')
   call check(near(dbesj0(d), bessel_j0(d), 1.0d-13), 'dbesj0')
   call check(near(dbesj1(d), bessel_j1(d), 1.0d-13), 'dbesj1')
-  call check(near(dbesjn(3, d), bessel_jn(3, d), 1.0d-13), 'dbesjn')
   call check(near(dbesy0(d), bessel_y0(d), 1.0d-13), 'dbesy0')
   call check(near(dbesy1(d), bessel_y1(d), 1.0d-13), 'dbesy1')
-  call check(near(dbesyn(3, d), bessel_yn(3, d), 1.0d-13), 'dbesyn')
+  if (order_n_runs) then
+    call check(near(dble(besjn(3, x)), bessel_jn(3, d), 1.0d-6), 'besjn')
+    call check(near(dble(besyn(3, x)), bessel_yn(3, d), 1.0d-6), 'besyn')
+    call check(near(dbesjn(3, d), bessel_jn(3, d), 1.0d-13), 'dbesjn')
+    call check(near(dbesyn(3, d), bessel_yn(3, d), 1.0d-13), 'dbesyn')
+  end if
   x = 0.5
   call check(erf(x) == single_erf(x), 'erf')
   call check(erfc(x) == single_erfc(x), 'erfc')
