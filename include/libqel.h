@@ -127,6 +127,37 @@ int64_t gethrvtime_(void);
 
 /* Conversions, range constants and special functions. */
 
+/* loc_ returns the address of its argument (never read) as a pointer-width
+ * integer (INTEGER*8 on a 64-bit host). short_ keeps the low 16 bits of
+ * value; long_ sign-extends. The range functions return the largest finite
+ * and smallest normalised single and double values and the largest INTEGER.
+ * erf_ and erfc_ compute in double precision and round to single; the
+ * single-precision Bessel functions compute in single precision. */
+intptr_t loc_(const void* variable);
+int32_t long_(const int16_t* value);
+int16_t short_(const int32_t* value);
+float flmax_(void);
+float flmin_(void);
+double dflmax_(void);
+double dflmin_(void);
+int32_t inmax_(void);
+float besj0_(const float* x);
+float besj1_(const float* x);
+float besjn_(const int32_t* n, const float* x);
+float besy0_(const float* x);
+float besy1_(const float* x);
+float besyn_(const int32_t* n, const float* x);
+double dbesj0_(const double* x);
+double dbesj1_(const double* x);
+double dbesjn_(const int32_t* n, const double* x);
+double dbesy0_(const double* x);
+double dbesy1_(const double* x);
+double dbesyn_(const int32_t* n, const double* x);
+float erf_(const float* x);
+float erfc_(const float* x);
+double derf_(const double* x);
+double derfc_(const double* x);
+
 /* Character search and compare helpers. */
 /* A blank is the byte 32 only; positions count from 1. lnblnk_ gives the
  * position of the last non-blank, or 0. rindex_ gives the start of the last

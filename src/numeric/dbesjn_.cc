@@ -1,0 +1,8 @@
+#include <math.h>
+
+#include <cstdint>
+
+#include "frame/version.h"
+
+extern "C" double __dbesjn_(const std::int32_t* n, const double* x) { return jn(*n, *x); }
+QEL_WEAK_ALIAS(__dbesjn_, dbesjn_);
