@@ -124,6 +124,37 @@ int64_t gethrtime_(void);
 int64_t gethrvtime_(void);
 
 /* Bit manipulation. */
+/* Bits are numbered from 0, the least significant. A bit number outside 0
+ * to 31 (15 for bitest_, 63 for bktest_) makes the tests false and leaves
+ * the word unchanged, except in ibset_, which sets bit (n modulo 32). Note
+ * the argument orders: bic_, bis_, setbit_ and bit_ take the bit number
+ * first. LOGICAL results are 1 or 0. ibits_ returns word for a len over 31
+ * and otherwise takes pos and len modulo 32, filling with the sign bit;
+ * ishft_ is a logical shift giving 0 for a count beyond 31; ishftc_ rotates
+ * the low size bits (the whole word for a size over 31) and returns word
+ * unchanged for a count it cannot apply; mvbits_ clips the field to both
+ * words and copies nothing for a negative position. */
+void bic_(const int32_t* n, int32_t* word);
+void bis_(const int32_t* n, int32_t* word);
+void setbit_(const int32_t* n, int32_t* word, const int32_t* state);
+int32_t bit_(const int32_t* n, const int32_t* word);
+int32_t btest_(const int32_t* word, const int32_t* n);
+int32_t bjtest_(const int32_t* word, const int32_t* n);
+int16_t bitest_(const int16_t* word, const int16_t* n);
+int64_t bktest_(const int64_t* word, const int64_t* n);
+int32_t ibclr_(const int32_t* word, const int32_t* n);
+int32_t jibclr_(const int32_t* word, const int32_t* n);
+int32_t ibset_(const int32_t* word, const int32_t* n);
+int32_t iand_(const int32_t* a, const int32_t* b);
+int32_t jiand_(const int32_t* a, const int32_t* b);
+int32_t ior_(const int32_t* a, const int32_t* b);
+int32_t ieor_(const int32_t* a, const int32_t* b);
+int32_t not_(const int32_t* a);
+int32_t ibits_(const int32_t* word, const int32_t* pos, const int32_t* len);
+int32_t ishft_(const int32_t* word, const int32_t* shift);
+int32_t ishftc_(const int32_t* word, const int32_t* shift, const int32_t* size);
+void mvbits_(const int32_t* from, const int32_t* frompos, const int32_t* len, int32_t* to,
+             const int32_t* topos);
 
 /* Conversions, range constants and special functions. */
 

@@ -1,0 +1,7 @@
+#include "frame/version.h"
+
+#include <cstdint>
+
+extern "C" std::int32_t __iand_(const std::int32_t* a, const std::int32_t* b) { return *a & *b; }
+QEL_WEAK_ALIAS(__iand_, iand_);
+QEL_WEAK_ALIAS(__iand_, jiand_);

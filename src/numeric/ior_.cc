@@ -1,0 +1,6 @@
+#include "frame/version.h"
+
+#include <cstdint>
+
+extern "C" std::int32_t __ior_(const std::int32_t* a, const std::int32_t* b) { return *a | *b; }
+QEL_WEAK_ALIAS(__ior_, ior_);
