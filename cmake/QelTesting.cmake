@@ -3,6 +3,11 @@
 # qel_add_fortran_test(NAME SOURCES ... [LIBRARIES ...] [ARGS ...])
 #   A Fortran program linked against the library; it passes by ending with
 #   exit status 0 (a failed check stops it with a non-zero code).
+# qel_add_flang_test(NAME SOURCES ... [ARGS ...])
+#   The same program built by LLVM flang as a second client of the library
+#   (with the checks module, compiled alongside). Only where flang is found,
+#   for the host itself and without sanitizers, whose runtime a program of
+#   another compiler does not load.
 include(GoogleTest)
 
 function(qel_add_gtest name)
@@ -20,4 +25,31 @@ function(qel_add_fortran_test name)
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   add_test(NAME ${name} COMMAND ${name} ${arg_ARGS})
+endfunction()
+
+find_program(QEL_FLANG NAMES flang-new-19 flang-new flang)
+if(QEL_FLANG AND NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  set(QEL_FLANG_CLIENTS ON)
+endif()
+
+function(qel_add_flang_test name)
+  if(NOT QEL_FLANG_CLIENTS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ARGS")
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(module_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}.modules)
+  set(sources ${QEL_SOURCE_DIR}/tests/support/checks.f90)
+  foreach(source IN LISTS arg_SOURCES)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  endforeach()
+  add_custom_command(OUTPUT ${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${module_directory}
+    COMMAND ${QEL_FLANG} -O2 -module-dir ${module_directory} ${sources} -o ${program}
+            -L$<TARGET_FILE_DIR:qel> -lqel -Wl,-rpath,$<TARGET_FILE_DIR:qel>
+    DEPENDS ${sources} qel
+    COMMENT "Building ${name} with flang"
+    VERBATIM)
+  add_custom_target(build_${name} ALL DEPENDS ${program})
+  add_test(NAME ${name} COMMAND ${program} ${arg_ARGS})
 endfunction()
