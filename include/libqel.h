@@ -263,6 +263,26 @@ void omp_set_lock_(int32_t* lock);
 void omp_unset_lock_(int32_t* lock);
 int32_t omp_test_lock_(int32_t* lock);
 
+/* Process environment queries and signal dispatch. CHARACTER results are
+ * blank-padded and cut at the variable's length; a value that cannot be had
+ * comes back as blanks. hostnm_ returns 0 or an error number. signal_
+ * installs proc for signum when flag is negative, else hands flag to the host
+ * as the disposition (0 default, 1 ignore); it returns the previous handling
+ * (the earlier procedure, 0, 1, another handler's address, or -1 when the
+ * host refused), or minus EINVAL for a number outside 0 to 45. The result is
+ * as wide as a pointer. */
+void getarg_(const int32_t* k, char* arg, size_t arg_len);
+int32_t iargc_(void);
+void getenv_(const char* ename, char* evalue, size_t ename_len, size_t evalue_len);
+void __getenv_(const char* ename, char* evalue, size_t ename_len, size_t evalue_len);
+void getlog_(char* name, size_t name_len);
+int32_t hostnm_(char* name, size_t name_len);
+int32_t getpid_(void);
+int32_t getuid_(void);
+int32_t getgid_(void);
+intptr_t signal_(const int32_t* signum, void (*proc)(int32_t* signum),
+                 const int32_t* flag);
+
 /* REAL*16 as the host's Fortran compiler has it: long double where that is
  * wider than the x87 format, else IEEE quadruple (__float128, libquadmath). */
 #if __LDBL_MANT_DIG__ > 64

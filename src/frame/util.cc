@@ -115,6 +115,22 @@ command_string command_text(const char* text, hidden_length length) {
   return command;
 }
 
+const char* environment_name(const char* text, hidden_length length,
+                             std::span<char, environment_buffer_size> buffer,
+                             heap_text& block) {
+  const measured_text measured = measure(text, length);
+  switch (measured.shape) {
+    case text_shape::empty: return "";
+    case text_shape::terminated: return text;
+    case text_shape::plain: break;
+  }
+  if (measured.length < buffer.size())
+    return copy_terminated(text, measured.length, buffer.data());
+  block.reset(static_cast<char*>(std::malloc(measured.length + 1)));
+  if (!block) return nullptr;
+  return copy_terminated(text, measured.length, block.get());
+}
+
 converted_text home_path(const char* text, hidden_length length,
                          std::span<char, path_buffer_size> buffer) {
   if (length_does_not_fit(length, buffer.size()))
