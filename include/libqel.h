@@ -41,6 +41,22 @@ int32_t stat64_(const char* name, int64_t* statb, size_t name_len);
 int32_t lstat64_(const char* name, int64_t* statb, size_t name_len);
 int32_t fstat64_(const int32_t* lunit, int64_t* statb);
 
+/* Process control. exit_ and abort_ finish the units first and do not
+ * return; fork_ and system_ flush every unit first. fork_ and wait_ return
+ * minus an error number on failure, kill_ an error number. system_ and sh_
+ * return the shell's wait status (127 x 256 when it cannot run) or -1;
+ * system_ gives -1021 for an empty command. alarm_ installs proc itself as
+ * the SIGALRM handler, called with the signal number by value. */
+void abort_(void);
+void exit_(const int32_t* status);
+int32_t fork_(void);
+int32_t wait_(int32_t* status);
+int32_t kill_(const int32_t* pid, const int32_t* signum);
+int32_t sleep_(const int32_t* itime);
+int32_t alarm_(const int32_t* time, void (*proc)(int));
+int32_t system_(const char* string, size_t string_len);
+int32_t sh_(const char* string, size_t string_len);
+
 /* Unit character streams and positioning. The character routines return 0,
  * -1 at end of file (fgetc_, getc_) or an error number; getc_ stores the
  * byte 255 into ch on end of file and read errors. ftell_ and ftello64_

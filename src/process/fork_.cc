@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "frame/runtime.h"
+#include "frame/version.h"
+
+// The child's process ID, 0 in the child, or minus an error number.
+extern "C" std::int32_t __fork_() {
+  // Buffered output is written once, by the parent, not again by the child.
+  __f90_flush_all();
+  const pid_t child = fork();
+  if (child == -1) return -errno;
+  return child;
+}
+QEL_WEAK_ALIAS(__fork_, fork_);

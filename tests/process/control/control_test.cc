@@ -1,0 +1,349 @@
+// Process control through real processes and real signals.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <libqel.h>
+#include <qelrt/connect.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "scratch_directory.h"
+
+namespace {
+
+int32_t run_system(const std::string& command) { return system_(command.data(), command.size()); }
+int32_t run_sh(const std::string& command) { return sh_(command.data(), command.size()); }
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// SHELL set (or unset) for one test, put back afterwards.
+class shell_variable {
+ public:
+  explicit shell_variable(const char* value) {
+    if (const char* old = std::getenv("SHELL")) old_ = old;
+    if (value != nullptr) setenv("SHELL", value, 1);
+    else unsetenv("SHELL");
+  }
+  ~shell_variable() {
+    if (old_) setenv("SHELL", old_->c_str(), 1);
+    else unsetenv("SHELL");
+  }
+  shell_variable(const shell_variable&) = delete;
+  shell_variable& operator=(const shell_variable&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Runs body in a child process; its wait status.
+template <typename Body>
+int in_child(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+int open_descriptors() {
+  int count = 0;
+  DIR* directory = opendir("/proc/self/fd");
+  while (dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(directory);
+  return count;
+}
+
+// The C library adds flags of its own when it installs an action, so the
+// handler is what is compared.
+bool same_action(const struct sigaction& a, const struct sigaction& b) {
+  return a.sa_handler == b.sa_handler;
+}
+
+volatile sig_atomic_t interrupts_seen = 0;
+void count_interrupt(int) { interrupts_seen = interrupts_seen + 1; }
+
+volatile sig_atomic_t alarm_signal = 0;
+void note_alarm(int signum) { alarm_signal = signum; }
+
+void ignore_signal(int) {}
+
+}  // namespace
+
+TEST(CommandRunners, ReturnTheShellsWaitStatus) {
+  struct row {
+    const char* command;
+    int32_t status;
+  };
+  for (const row& r : {row{"exit 3", 768}, row{"exit 0", 0}, row{"kill -9 $$", SIGKILL},
+                       row{"no-such-command-anywhere", 127 << 8}}) {
+    EXPECT_EQ(run_system(r.command), r.status) << "system " << r.command;
+    EXPECT_EQ(run_sh(r.command), r.status) << "sh " << r.command;
+  }
+}
+
+TEST(CommandRunners, SystemRefusesAnEmptyCommand) {
+  for (const std::string& text : {std::string(), std::string("     "), std::string("\0exit 3", 7)}) {
+    errno = 0;
+    EXPECT_EQ(system_(text.data(), text.size()), -1021);
+    EXPECT_EQ(errno, 1021);
+  }
+}
+
+TEST(CommandRunners, ShRunsABlankCommand) { EXPECT_EQ(run_sh("     "), 0); }
+
+TEST(CommandRunners, ShellAndItsArgumentZero) {
+  scratch_directory scratch;
+  const std::string ksh = scratch / "ksh";
+  std::filesystem::create_symlink("/bin/sh", ksh);
+  {
+    const shell_variable unset(nullptr);
+    EXPECT_EQ(run_system("test \"$0\" = sh"), 0);
+  }
+  {
+    const shell_variable set(ksh.c_str());
+    EXPECT_EQ(run_system("test \"$0\" = ksh"), 0);
+    // sh_ ignores SHELL.
+    EXPECT_EQ(run_sh("test \"$0\" = sh"), 0);
+  }
+}
+
+TEST(CommandRunners, AShellThatCannotRunGivesExitCode127) {
+  scratch_directory scratch;
+  const std::string not_executable = scratch.file("plain", "exit 0\n");
+  for (const std::string& shell : {scratch / "missing", not_executable, scratch.path().string()}) {
+    const shell_variable set(shell.c_str());
+    EXPECT_EQ(run_system("exit 0"), 127 << 8) << shell;
+  }
+}
+
+TEST(CommandRunners, ShTakesTheTextUpToANul) {
+  EXPECT_EQ(sh_("exit 4\0exit 5", 13), 4 << 8);
+  // Blanks reach the shell: here they end the quoted word.
+  EXPECT_EQ(run_sh("test \"$(printf 'a ')\" = 'a '"), 0);
+}
+
+TEST(CommandRunners, ShLengthLimits) {
+  std::string text(65536, ' ');
+  std::memcpy(text.data(), "exit 6", 6);
+  errno = 0;
+  EXPECT_EQ(sh_(text.data(), text.size()), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(sh_(text.data(), 65535), 6 << 8);
+  text.back() = '\0';
+  EXPECT_EQ(sh_(text.data(), text.size()), 6 << 8);
+  for (const size_t length : {size_t{0}, size_t{0x80000000u}}) {
+    errno = 0;
+    EXPECT_EQ(sh_(text.data(), length), -1);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  errno = 0;
+  EXPECT_EQ(sh_(nullptr, 4), -1);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+TEST(CommandRunners, InterruptDuringACommandDoesNotReachTheCaller) {
+  struct sigaction counting {};
+  counting.sa_handler = count_interrupt;
+  sigemptyset(&counting.sa_mask);
+  struct sigaction before {};
+  sigaction(SIGINT, &counting, &before);
+  interrupts_seen = 0;
+  EXPECT_EQ(run_system("kill -INT $PPID; sleep 0.2"), 0);
+  struct sigaction after {};
+  sigaction(SIGINT, &before, &after);
+  EXPECT_EQ(interrupts_seen, 0);
+  EXPECT_EQ(after.sa_handler, &count_interrupt);
+}
+
+TEST(CommandRunners, CommandStartsWithTheCallersSignalState) {
+  // An ignored SIGQUIT stays ignored in the command, a default SIGINT is
+  // default there, and the caller's mask is the command's.
+  const int status = in_child([] {
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGINT, SIG_DFL);
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    const std::string check =
+        "kill -QUIT $$ && grep -q '^SigBlk:.*200$' /proc/$$/status && kill -INT $$; exit 9";
+    _exit(WIFSIGNALED(run_system(check)) && WTERMSIG(run_system(check)) == SIGINT ? 0 : 1);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(CommandRunners, ThousandCommandsLeaveNothingBehind) {
+  struct sigaction interrupt_before {}, quit_before {}, child_before {};
+  sigaction(SIGINT, nullptr, &interrupt_before);
+  sigaction(SIGQUIT, nullptr, &quit_before);
+  sigaction(SIGCHLD, nullptr, &child_before);
+  sigset_t mask_before;
+  sigprocmask(SIG_SETMASK, nullptr, &mask_before);
+  const int descriptors = open_descriptors();
+  for (int call = 0; call < 1000; ++call) ASSERT_EQ(run_system("true"), 0);
+  EXPECT_EQ(open_descriptors(), descriptors);
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  struct sigaction interrupt_after {}, quit_after {}, child_after {};
+  sigaction(SIGINT, nullptr, &interrupt_after);
+  sigaction(SIGQUIT, nullptr, &quit_after);
+  sigaction(SIGCHLD, nullptr, &child_after);
+  EXPECT_TRUE(same_action(interrupt_before, interrupt_after));
+  EXPECT_TRUE(same_action(quit_before, quit_after));
+  EXPECT_TRUE(same_action(child_before, child_after));
+  sigset_t mask_after;
+  sigprocmask(SIG_SETMASK, nullptr, &mask_after);
+  for (int signum = 1; signum < NSIG; ++signum)
+    EXPECT_EQ(sigismember(&mask_before, signum), sigismember(&mask_after, signum)) << signum;
+}
+
+TEST(UnitsAndProcesses, SystemCommandSeesUnitOutput) {
+  scratch_directory scratch;
+  const std::string path = scratch / "unit";
+  ASSERT_EQ(qelrt::connect_file(20, path.c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
+            0);
+  ASSERT_EQ(qelrt::write_record(20, "before", 6), 0);
+  EXPECT_EQ(run_system("test \"$(cat '" + path + "')\" = before"), 0);
+  EXPECT_EQ(qelrt::disconnect(20), 0);
+}
+
+TEST(UnitsAndProcesses, OutputBeforeForkIsWrittenOnce) {
+  scratch_directory scratch;
+  const std::string path = scratch / "unit";
+  ASSERT_EQ(qelrt::connect_file(21, path.c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
+            0);
+  ASSERT_EQ(qelrt::write_record(21, "once", 4), 0);
+  const int32_t child = fork_();
+  if (child == 0) {
+    const int32_t code = 0;
+    exit_(&code);
+  }
+  ASSERT_GT(child, 0);
+  int32_t status = -1;
+  EXPECT_EQ(wait_(&status), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(qelrt::disconnect(21), 0);
+  EXPECT_EQ(contents(path), "once\n");
+}
+
+TEST(UnitsAndProcesses, EndingTheProcessKeepsUnitOutput) {
+  struct row {
+    const char* name;
+    void (*end)();
+    bool signalled;
+    int value;
+  };
+  const row rows[] = {
+      {"exit_", [] { const int32_t code = 7; exit_(&code); }, false, 7},
+      {"abort_", [] { abort_(); }, true, SIGABRT},
+  };
+  for (const row& r : rows) {
+    scratch_directory scratch;
+    const std::string path = scratch / "unit";
+    const int status = in_child([&] {
+      signal(SIGABRT, SIG_DFL);
+      if (qelrt::connect_file(22, path.c_str(), qelrt::access_mode::write,
+                              qelrt::transfer_path::stream) != 0 ||
+          qelrt::write_record(22, "kept", 4) != 0)
+        _exit(99);
+      r.end();
+    });
+    if (r.signalled) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == r.value) << r.name << " " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == r.value) << r.name << " " << status;
+    }
+    EXPECT_EQ(contents(path), "kept\n") << r.name;
+  }
+}
+
+TEST(Children, ForkAndWaitPair) {
+  const int32_t child = fork_();
+  if (child == 0) _exit(5);
+  ASSERT_GT(child, 0);
+  int32_t status = -1;
+  EXPECT_EQ(wait_(&status), child);
+  EXPECT_EQ(status, 5 << 8);
+}
+
+TEST(Children, WaitWithoutChildren) {
+  int32_t status = 12345;
+  EXPECT_EQ(wait_(&status), -ECHILD);
+  EXPECT_EQ(status, 12345);
+}
+
+TEST(Signals, KillStatus) {
+  struct row {
+    int32_t pid;
+    int32_t signum;
+    int32_t status;
+  };
+  const int32_t self = getpid();
+  for (const row& r : {row{self, 0, 0}, row{self, -1, EINVAL}, row{self, 100000, EINVAL},
+                       row{0x7ffffff0, 0, ESRCH}}) {
+    EXPECT_EQ(kill_(&r.pid, &r.signum), r.status) << r.pid << " " << r.signum;
+  }
+}
+
+TEST(Signals, SleepReturnsTheSecondsLeft) {
+  for (const int32_t itime : {0, -1, -2147483647 - 1}) EXPECT_EQ(sleep_(&itime), 0) << itime;
+  // Woken early by a signal, the rest is returned.
+  const int status = in_child([] {
+    signal(SIGALRM, ignore_signal);
+    alarm(1);
+    const int32_t itime = 100;
+    const int32_t left = sleep_(&itime);
+    _exit(left > 0 && left < 100 ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Signals, AlarmRunsItsProcedureWithTheSignalNumber) {
+  const int status = in_child([] {
+    const int32_t time = 1;
+    if (alarm_(&time, note_alarm) != 0) _exit(1);
+    sigset_t none;
+    sigemptyset(&none);
+    while (alarm_signal == 0) sigsuspend(&none);
+    _exit(alarm_signal == SIGALRM ? 0 : 2);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Signals, AlarmOfZeroCancelsAndKeepsTheHandler) {
+  const int status = in_child([] {
+    signal(SIGALRM, ignore_signal);
+    alarm(100);
+    const int32_t time = 0;
+    const int32_t left = alarm_(&time, note_alarm);
+    if (left <= 0 || left > 100) _exit(1);
+    if (alarm(0) != 0) _exit(2);
+    struct sigaction action {};
+    sigaction(SIGALRM, nullptr, &action);
+    _exit(action.sa_handler == ignore_signal ? 0 : 3);
+  });
+  EXPECT_EQ(status, 0);
+}
