@@ -37,7 +37,8 @@ constexpr exported_routine exported_routines[] = {
 
 // Families whose routines are built; each must be exported completely.
 constexpr family landed_families[] = {family::paths, family::unitio, family::time,
-                                      family::memory_omp, family::random, family::numeric};
+                                      family::memory_omp, family::random, family::numeric,
+                                      family::process};
 
 bool landed(family owner) {
   return std::ranges::find(landed_families, owner) != std::end(landed_families);
