@@ -40,12 +40,6 @@ std::int64_t output_in_buffer(const unit_record& unit) {
   return unit.cursor - unit.data_start;
 }
 
-void empty_buffer(unit_record& unit) {
-  unit.data_start = unit.buffer_base;
-  unit.cursor = unit.buffer_base;
-  unit.data_end = unit.buffer_base;
-}
-
 bool allocate_buffer(unit_record& unit) {
   auto* base = static_cast<char*>(std::malloc(unit.buffer_size));
   if (base == nullptr) return false;

@@ -20,6 +20,14 @@
 #include "status.h"
 #include "width.h"
 
+// Drops what the unit's buffer holds: data start, cursor and data end go to
+// buffer base, as after a seek or a flush.
+inline void empty_buffer(unit_record& unit) {
+  unit.data_start = unit.buffer_base;
+  unit.cursor = unit.buffer_base;
+  unit.data_end = unit.buffer_base;
+}
+
 // The status of a read at end of file.
 inline constexpr int end_of_file = -1;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/unit_handles.h"
+#include "frame/unit_protocol.h"
 #include "frame/version.h"
 #include "frame/width.h"
 
@@ -23,9 +24,7 @@ const char* stream_mode(std::uint32_t state) {
 // takes over the descriptor; the buffer is empty afterwards.
 int flush_before_stream(unit_record& unit) {
   if (const std::int32_t status = __f90_flush_unit_r(&unit); status != 0) return status;
-  unit.data_start = unit.buffer_base;
-  unit.cursor = unit.buffer_base;
-  unit.data_end = unit.buffer_base;
+  empty_buffer(unit);
   return 0;
 }
 
