@@ -1,6 +1,7 @@
-# qel_add_gtest(NAME SOURCES ... [LIBRARIES ...])
+# qel_add_gtest(NAME SOURCES ... [LIBRARIES ...] [ENVIRONMENT VAR=value ...])
 #   A GoogleTest program, registered with CTest as one test per test case.
-# qel_add_fortran_test(NAME SOURCES ... [LIBRARIES ...] [ARGS ...])
+# qel_add_fortran_test(NAME SOURCES ... [LIBRARIES ...] [ARGS ...]
+#                      [ENVIRONMENT VAR=value ...])
 #   A Fortran program linked against the library; it passes by ending with
 #   exit status 0 (a failed check stops it with a non-zero code).
 # qel_add_flang_test(NAME SOURCES ... [ARGS ...])
@@ -11,20 +12,28 @@
 include(GoogleTest)
 
 function(qel_add_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ENVIRONMENT")
   add_executable(${name} ${arg_SOURCES})
   qel_warnings(${name})
   target_include_directories(${name} PRIVATE ${QEL_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(arg_ENVIRONMENT)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 function(qel_add_fortran_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ARGS;ENVIRONMENT")
   add_executable(${name} ${arg_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   add_test(NAME ${name} COMMAND ${name} ${arg_ARGS})
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
 endfunction()
 
 find_program(QEL_FLANG NAMES flang-new-19 flang-new flang)

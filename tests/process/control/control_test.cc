@@ -177,17 +177,20 @@ TEST(CommandRunners, InterruptDuringACommandDoesNotReachTheCaller) {
 
 TEST(CommandRunners, CommandStartsWithTheCallersSignalState) {
   // An ignored SIGQUIT stays ignored in the command, a default SIGINT is
-  // default there, and the caller's mask is the command's.
+  // default there, and a program the command runs has exactly the caller's
+  // mask. The state is set in full, so whatever the test process inherited
+  // does not matter.
   const int status = in_child([] {
     signal(SIGQUIT, SIG_IGN);
     signal(SIGINT, SIG_DFL);
     sigset_t usr1;
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, nullptr);
-    const std::string check =
-        "kill -QUIT $$ && grep -q '^SigBlk:.*200$' /proc/$$/status && kill -INT $$; exit 9";
-    _exit(WIFSIGNALED(run_system(check)) && WTERMSIG(run_system(check)) == SIGINT ? 0 : 1);
+    sigprocmask(SIG_SETMASK, &usr1, nullptr);
+    const int mask_kept =
+        run_system("kill -QUIT $$ && exec grep -qx 'SigBlk:[[:space:]]*0*200' /proc/self/status");
+    const int interrupted = run_system("kill -INT $$; exit 9");
+    _exit(mask_kept == 0 && WIFSIGNALED(interrupted) && WTERMSIG(interrupted) == SIGINT ? 0 : 1);
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
