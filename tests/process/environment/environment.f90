@@ -35,8 +35,8 @@ program environment
   integer, external :: iargc, hostnm
   integer(c_intptr_t), external :: signal
   integer, parameter :: sigint = 2
-  character(len=256) :: argument, home, value
-  character(len=80) :: padded_home
+  character(len=256) :: argument, expected, value
+  character(len=80) :: padded_name
   character(len=300) :: long_name
   character(len=4) :: short_host
   character(len=256) :: long_host
@@ -58,15 +58,18 @@ program environment
   call check(argument, '', 'getarg of a negative index')
 
   ! Environment names as Fortran text, measured against the compiler's own query.
-  call get_environment_variable('HOME', home)
-  call check(home /= '', 'HOME is set for the test')
-  padded_home = 'HOME'
-  call getenv(padded_home, value)
-  call check(value, home, 'getenv of HOME padded to 80')
-  call getenv('HOME'//c_null_char//'xyz', value)
-  call check(value, home, 'getenv of HOME ended by NUL')
+  ! The program sets its own variable, so nothing depends on who runs it.
+  call check(setenv('QEL_PROBE'//c_null_char, '/probe/value'//c_null_char, 1_c_int), 0_c_int, &
+             'setenv of QEL_PROBE')
+  call get_environment_variable('QEL_PROBE', expected)
+  call check(expected, '/probe/value', 'the compiler sees QEL_PROBE')
+  padded_name = 'QEL_PROBE'
+  call getenv(padded_name, value)
+  call check(value, expected, 'getenv of QEL_PROBE padded to 80')
+  call getenv('QEL_PROBE'//c_null_char//'xyz', value)
+  call check(value, expected, 'getenv of QEL_PROBE ended by NUL')
   value = 'x'
-  call getenv('HOME '//c_null_char, value)
+  call getenv('QEL_PROBE '//c_null_char, value)
   call check(value, '', 'getenv of a name ending in a blank')
   value = 'x'
   call getenv('    ', value)
