@@ -6,6 +6,7 @@
 
 #include "export.h"
 #include "runtime.h"
+#include "units.h"
 
 namespace qelrt {
 

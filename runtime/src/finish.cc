@@ -2,6 +2,7 @@
 // at normal process exit.
 #include "export.h"
 #include "runtime.h"
+#include "units.h"
 
 using namespace qelrt;
 

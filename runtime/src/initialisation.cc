@@ -6,7 +6,9 @@
 
 #include "export.h"
 #include "fault_injection.h"
+#include "initialisation.h"
 #include "runtime.h"
+#include "units.h"
 
 extern "C" {
 QELRT_EXPORT std::int32_t __f90_initio_done = 0;
@@ -54,6 +56,11 @@ std::int32_t ensure_initialised() {
   return __f90_initio_r();
 }
 
+void refresh_direct_lookups() {
+  publish_direct_lookups(__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
+                         fault_injection::lookup_failure.load() == 0);
+}
+
 }  // namespace qelrt
 
 using namespace qelrt;
@@ -66,31 +73,10 @@ extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
   if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
   if (std::int32_t status = initialise(); status != 0) return status;
   __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
-  allow_direct_lookups();
+  refresh_direct_lookups();
   return 0;
 }
 
 extern "C" QELRT_EXPORT void __f90_initio_f(const std::int32_t* /* location */) {
   __f90_initio_r();
-}
-
-namespace {
-
-unit_record* held_standard_unit(std::int64_t number) {
-  // A failed initialisation still leaves a (closed) unit to hand out.
-  ensure_initialised();
-  unit_entry* entry = find_or_create_entry(number);
-  if (entry == nullptr) std::abort();  // no memory for the record promised
-  hold(*entry);
-  return entry;
-}
-
-}  // namespace
-
-extern "C" QELRT_EXPORT unit_record* __f90_get_default_input_unit(void) {
-  return held_standard_unit(5);
-}
-
-extern "C" QELRT_EXPORT unit_record* __f90_get_default_output_unit(void) {
-  return held_standard_unit(6);
 }

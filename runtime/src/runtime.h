@@ -1,10 +1,9 @@
-// The runtime's shared machinery: the unit table, holds, buffers and the
-// operations that work on a unit already held.
+// The runtime's operations on units: a hold for a scope, buffers, and the
+// work on a unit already held. The table and holds are in units.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "qelrt/connect.h"
 #include "unit_entry.h"
@@ -18,28 +17,6 @@ inline constexpr int end_of_file = -1;
 inline constexpr std::int32_t negative_unit_error = 1001;
 inline constexpr std::int32_t not_writable_error = 1028;
 inline constexpr std::int32_t not_readable_error = 1029;
-
-// The table. Null when there is no memory for a new entry.
-unit_entry* find_or_create_entry(std::int64_t number);
-// Every entry created so far, by unit number.
-std::vector<unit_entry*> all_entries();
-
-// Fills or empties qelrt_direct_units, for the inline lookup of qelrt/unit.h:
-// call after every change of the initialised flag or of the lookup fault.
-void allow_direct_lookups();
-
-// Holds. try_hold gives up instead of waiting for another holder.
-void hold(unit_entry& entry);
-bool try_hold(unit_entry& entry);
-void release(unit_entry& entry);
-// Makes a stream the runtime attaches during a hold part of that hold.
-void adopt_stream(unit_entry& entry, std::FILE* stream);
-// Takes the stream out of the unit and out of the hold, unlocked, so that it
-// can be closed.
-std::FILE* detach_stream(unit_entry& entry);
-
-// Initialises the runtime unless that is done; 0 or an error number.
-std::int32_t ensure_initialised();
 
 // A hold for the length of a scope, taken by lookup.
 class held_unit {

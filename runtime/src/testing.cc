@@ -4,7 +4,7 @@
 #include "export.h"
 #include "fault_injection.h"
 #include "qelrt/unit.h"
-#include "runtime.h"
+#include "initialisation.h"
 
 namespace qelrt::fault_injection {
 
@@ -23,12 +23,12 @@ QELRT_EXPORT void fail_next_initialisation(std::int32_t number) {
 
 QELRT_EXPORT void forget_initialisation() {
   __atomic_store_n(&__f90_initio_done, 0, __ATOMIC_RELEASE);
-  allow_direct_lookups();
+  refresh_direct_lookups();
 }
 
 QELRT_EXPORT void fail_lookups(std::int32_t number) {
   fault_injection::lookup_failure.store(number);
-  allow_direct_lookups();
+  refresh_direct_lookups();
 }
 
 QELRT_EXPORT void fail_flushes(std::int32_t number) {

@@ -1,7 +1,6 @@
 // The unit table, and holding and releasing its units.
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <new>
@@ -11,8 +10,7 @@
 #endif
 
 #include "export.h"
-#include "fault_injection.h"
-#include "runtime.h"
+#include "units.h"
 
 extern "C" {
 QELRT_EXPORT unit_record* qelrt_direct_units[128] = {};
@@ -138,9 +136,7 @@ std::vector<unit_entry*> all_entries() {
   return entries;
 }
 
-void allow_direct_lookups() {
-  const bool allowed = __atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
-                       fault_injection::lookup_failure.load() == 0;
+void publish_direct_lookups(bool allowed) {
   direct_lookups.store(allowed);
   for (std::size_t number = 0; number < small_units.size(); ++number)
     publish_direct(static_cast<std::int64_t>(number),
@@ -191,32 +187,4 @@ std::FILE* detach_stream(unit_entry& entry) {
   return stream;
 }
 
-held_unit::held_unit(std::int64_t number)
-    : status_(__f90_get_numbered_unit_r(&record_, number)) {}
-
-held_unit::~held_unit() {
-  if (status_ == 0) __f90_release_unit(record_);
-}
-
 }  // namespace qelrt
-
-using namespace qelrt;
-
-// A unit held until the caller releases it; the record is created closed on
-// first sight of its number.
-extern "C" QELRT_EXPORT std::int32_t __f90_get_numbered_unit_r(unit_record** unit,
-                                                               std::int64_t number) {
-  if (number < 0) return negative_unit_error;
-  if (std::int32_t status = ensure_initialised(); status != 0) return status;
-  if (std::int32_t injected = fault_injection::lookup_failure.load(); injected != 0)
-    return injected;
-  unit_entry* entry = find_or_create_entry(number);
-  if (entry == nullptr) return ENOMEM;
-  hold(*entry);
-  *unit = entry;
-  return 0;
-}
-
-extern "C" QELRT_EXPORT void __f90_release_unit(unit_record* unit) {
-  release(*entry_of(unit));
-}

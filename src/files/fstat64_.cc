@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "frame/file_status.h"
+#include "files/file_status.h"
 #include "frame/version.h"
 
 // The status of the file open on unit lunit, as thirteen INTEGER*8: 0 or an

@@ -1,5 +1,5 @@
+#include "files/file_status.h"
 #include "frame/file32.h"
-#include "frame/file_status.h"
 #include "frame/version.h"
 
 // The status of the file open on unit lunit, as thirteen INTEGERs: 0 or an

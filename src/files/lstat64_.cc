@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "frame/file_status.h"
+#include "files/file_status.h"
 #include "frame/version.h"
 
 // As stat64_, but a final symbolic link is described itself, not its target.

@@ -1,5 +1,5 @@
+#include "files/file_status.h"
 #include "frame/file32.h"
-#include "frame/file_status.h"
 #include "frame/version.h"
 
 // As stat_, but a final symbolic link is described itself, not its target.

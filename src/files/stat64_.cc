@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "frame/file_status.h"
+#include "files/file_status.h"
 #include "frame/version.h"
 
 // The status of the file called name, following a final symbolic link, as

@@ -1,4 +1,4 @@
-#include "file32.h"
+#include "frame/file32.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

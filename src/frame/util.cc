@@ -1,11 +1,11 @@
-#include "util.h"
+#include "frame/util.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "status.h"
+#include "frame/status.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "width.h"
+#include "frame/width.h"
 
 // A path handed to the host is built in this many bytes, its NUL included.
 inline constexpr std::size_t path_buffer_size = 1024;

@@ -1,5 +1,5 @@
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 extern "C" void __free32_(const address_integer* address) {
   heap_release(*address);

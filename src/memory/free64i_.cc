@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 // Where pointers are 32 bits wide the high half of address is ignored.
 QEL_WEAK void free64i_(const std::int64_t* address) {

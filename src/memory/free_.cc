@@ -1,5 +1,5 @@
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 QEL_WEAK void free_(const address_integer* address) {
   heap_release(*address);

@@ -1,5 +1,5 @@
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 // Frees the block an integer-valued pointer variable points at.
 QEL_WEAK void freep_(const address_integer* address) {

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 // The address of size bytes from the host heap; 0 for a negative size.
 QEL_WEAK address_integer malloc_(const std::int32_t* size) {

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 // Sorts len elements of isize bytes in place, ordered by compar; where
 // pointers are 32 bits wide only the low halves of len and isize count.

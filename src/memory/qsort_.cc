@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/heap.h"
 #include "frame/version.h"
+#include "memory/heap.h"
 
 // Sorts len elements of isize bytes in place, ordered by compar.
 extern "C" void __qsort_(void* array, const std::int32_t* len, const std::int32_t* isize,

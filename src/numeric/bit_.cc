@@ -1,5 +1,5 @@
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // Whether bit n of word is set; the two routines differ in argument order.
 extern "C" std::int32_t __bit_(const std::int32_t* n, const std::int32_t* word) {

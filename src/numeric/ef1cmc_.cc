@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/text_search.h"
 #include "frame/version.h"
+#include "numeric/text_search.h"
 
 namespace {
 std::size_t area_length(const std::int32_t* length) {

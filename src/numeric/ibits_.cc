@@ -1,5 +1,5 @@
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // len bits of word from bit pos. A len over 31 gives the whole word; pos
 // and any other len count modulo 32, and bits beyond bit 31 are copies of

@@ -1,5 +1,5 @@
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // Logical shift: left for a positive shift, right for a negative one, 0
 // once the count reaches 32.

@@ -1,7 +1,7 @@
 #include <bit>
 
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // Rotates the low size bits of word by shift (left when positive), keeping
 // the bits above them. A size over 31 rotates the whole word, a count over

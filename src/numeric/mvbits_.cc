@@ -1,5 +1,5 @@
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // Copies len bits of from, starting at bit frompos, into to from bit topos,
 // clipped to the 32 bits of both words. The length and the positions are

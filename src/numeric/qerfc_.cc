@@ -1,4 +1,4 @@
-#include "frame/real16.h"
 #include "frame/version.h"
+#include "numeric/real16.h"
 
 QEL_WEAK real16 qerfc_(const real16* x) { return erfc_real16(*x); }

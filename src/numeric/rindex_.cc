@@ -1,6 +1,6 @@
-#include "frame/text_search.h"
 #include "frame/version.h"
 #include "frame/width.h"
+#include "numeric/text_search.h"
 
 // The start position of the last occurrence of substring in string, or 0; an
 // empty substring gives the string's length + 1.

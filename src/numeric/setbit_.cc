@@ -1,5 +1,5 @@
-#include "frame/bits.h"
 #include "frame/version.h"
+#include "numeric/bits.h"
 
 // Sets bit n of word for any non-zero state, clears it for 0; an invalid n
 // leaves word as it was.

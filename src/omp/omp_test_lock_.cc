@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/omp_lock.h"
 #include "frame/version.h"
+#include "omp/omp_lock.h"
 
 // The runtime names this routine by this code in a misuse report.
 static constexpr std::int32_t test_lock_location = 35;

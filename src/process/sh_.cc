@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/command.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "process/command.h"
 
 inline constexpr std::size_t sh_buffer_size = 65536;
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/command.h"
 #include "frame/runtime.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "process/command.h"
 
 // Runs string, less its trailing blanks, with $SHELL (or /bin/sh); the wait
 // status, -1, or -1021 for an empty command.

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // CHARACTER FUNCTION ctime64(stime): the date text of a value from 0 to
 // 2147483647, else 24 asterisks (what follows them is left as it was).

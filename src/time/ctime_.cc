@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // CHARACTER FUNCTION ctime(stime): the result buffer and its length arrive
 // first. A result shorter than the date text is left as it was.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "frame/calendar.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "frame/clocks.h"
 #include "frame/version.h"
+#include "time/clocks.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "frame/clocks.h"
 #include "frame/runtime.h"
 #include "frame/version.h"
+#include "time/clocks.h"
 
 namespace {
 

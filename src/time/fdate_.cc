@@ -1,7 +1,7 @@
 #include <ctime>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // The date text of now. Serves both CALL fdate(string) and string = fdate():
 // each passes a buffer and its length. A variable too short for the text is

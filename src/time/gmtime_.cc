@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // The time array of stime in UTC.
 extern "C" void __gmtime_(const std::int32_t* stime, std::int32_t* tarray) {

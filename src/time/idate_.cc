@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // Today as day of the month, month from 1 and the full year.
 extern "C" void __idate_(std::int32_t* iarray) {

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // The local clock of now as hour, minute and second.
 extern "C" void __itime_(std::int32_t* iarray) {

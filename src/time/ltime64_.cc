@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "frame/calendar.h"
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // The time array of stime in the local zone for a value from 0 to 2147483647, else
 // nine times -1.

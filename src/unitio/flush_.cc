@@ -1,6 +1,6 @@
-#include "frame/unit_guard.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
+#include "unitio/unit_guard.h"
+#include "unitio/unit_protocol.h"
 
 // Pushes the pending output of unit lunit to its file: 0 or an error number.
 // A unit that is not open has nothing to push.

@@ -1,6 +1,6 @@
-#include "frame/unit_guard.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
+#include "unitio/unit_guard.h"
+#include "unitio/unit_protocol.h"
 
 namespace {
 

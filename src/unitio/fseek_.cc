@@ -1,6 +1,6 @@
-#include "frame/unit_guard.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
+#include "unitio/unit_guard.h"
+#include "unitio/unit_protocol.h"
 
 // Positions unit lunit offset bytes from the start (from 0), the logical
 // position (1) or the end (2) of its file, through the host's 32-bit

@@ -1,6 +1,6 @@
-#include "frame/unit_guard.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
+#include "unitio/unit_guard.h"
+#include "unitio/unit_protocol.h"
 
 // The logical position of unit lunit (its file position corrected by what
 // its buffer holds), or minus an error number; EOVERFLOW beyond 2147483647.

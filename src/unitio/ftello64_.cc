@@ -1,6 +1,6 @@
-#include "frame/unit_guard.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
+#include "unitio/unit_guard.h"
+#include "unitio/unit_protocol.h"
 
 // ftell_ with a 64-bit position and the host's 64-bit calls.
 QEL_WEAK std::int64_t ftello64_(const std::int32_t* lunit) {

@@ -1,8 +1,8 @@
 #include <cerrno>
 
-#include "frame/error_message.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "unitio/error_message.h"
 
 // The message text of errno, blank-padded into string, or its beginning when
 // string is shorter. Also serves string = gerror(), whose result buffer and

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "frame/unit_handles.h"
-#include "frame/unit_protocol.h"
 #include "frame/version.h"
 #include "frame/width.h"
+#include "unitio/unit_handles.h"
+#include "unitio/unit_protocol.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "frame/unit_guard.h"
 #include "frame/width.h"
+#include "unitio/unit_guard.h"
 
 namespace {
 

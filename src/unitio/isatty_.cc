@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "frame/unit_handles.h"
 #include "frame/version.h"
+#include "unitio/unit_handles.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frame/error_message.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "unitio/error_message.h"
 
 namespace {
 

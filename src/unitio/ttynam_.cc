@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frame/unit_handles.h"
 #include "frame/util.h"
 #include "frame/version.h"
+#include "unitio/unit_handles.h"
 
 namespace {
 

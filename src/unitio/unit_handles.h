@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "status.h"
-#include "unit_guard.h"
+#include "frame/status.h"
+#include "unitio/unit_guard.h"
 
 // The entry of the routines that return -1 on failure: initialise, refuse a
 // missing unit argument with 1056, then the unit guard's order. Every

@@ -1,8 +1,8 @@
-#include "omp_lock.h"
+#include "omp/omp_lock.h"
 
 #include <cstdlib>
 
-#include "runtime.h"
+#include "frame/runtime.h"
 
 void lock_misuse(std::int32_t message, const std::int32_t* location) {
   __f90_banner();

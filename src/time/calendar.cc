@@ -1,9 +1,9 @@
-#include "calendar.h"
+#include "time/calendar.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "util.h"
+#include "frame/util.h"
 
 std::tm broken_down(std::time_t seconds, time_zone zone) {
   std::tm fields{};

@@ -1,7 +1,7 @@
-// The host's math functions for REAL*16 (see width.h for the format).
+// The host's math functions for REAL*16 (the format is in frame/width.h).
 #pragma once
 
-#include "width.h"
+#include "frame/width.h"
 
 #if __LDBL_MANT_DIG__ > 64
 #include <cmath>

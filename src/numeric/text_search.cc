@@ -1,4 +1,4 @@
-#include "text_search.h"
+#include "numeric/text_search.h"
 
 #include <algorithm>
 #include <cstring>

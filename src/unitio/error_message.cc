@@ -1,8 +1,8 @@
-#include "error_message.h"
+#include "unitio/error_message.h"
 
 #include <cstring>
 
-#include "runtime.h"
+#include "frame/runtime.h"
 
 namespace {
 

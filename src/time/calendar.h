@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "width.h"
+#include "frame/width.h"
 
 // The date text: asctime's layout without its newline.
 inline constexpr hidden_length date_text_length = 24;

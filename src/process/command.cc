@@ -1,4 +1,4 @@
-#include "command.h"
+#include "process/command.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime.h"
-#include "status.h"
+#include "frame/runtime.h"
+#include "frame/status.h"
 
 // Initialises the runtime unless that is done: 0 or the runtime's number.
 inline std::int32_t initialise_runtime() {

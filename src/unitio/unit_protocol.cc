@@ -1,4 +1,4 @@
-#include "unit_protocol.h"
+#include "unitio/unit_protocol.h"
 
 #include <stdio_ext.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "file32.h"
+#include "frame/file32.h"
 
 namespace {
 

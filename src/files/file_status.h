@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "file32.h"
-#include "width.h"
+#include "frame/file32.h"
+#include "frame/width.h"
 
 // Initialises the runtime, converts name with stat_name and fills statb from
 // status_of: 0 or the error number (also in errno). statb changes only on

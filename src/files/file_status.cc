@@ -1,11 +1,11 @@
-#include "file_status.h"
+#include "files/file_status.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "status.h"
-#include "unit_guard.h"
-#include "util.h"
+#include "frame/status.h"
+#include "frame/util.h"
+#include "unitio/unit_guard.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime.h"
-#include "status.h"
-#include "width.h"
+#include "frame/runtime.h"
+#include "frame/status.h"
+#include "frame/width.h"
 
 // Drops what the unit's buffer holds: data start, cursor and data end go to
 // buffer base, as after a seek or a flush.

@@ -1,0 +1,63 @@
+// The runtime's lookup entry points: units handed out held, the runtime
+// initialised first.
+#include <cerrno>
+#include <cstdlib>
+
+#include "export.h"
+#include "fault_injection.h"
+#include "initialisation.h"
+#include "runtime.h"
+#include "units.h"
+
+namespace qelrt {
+
+held_unit::held_unit(std::int64_t number)
+    : status_(__f90_get_numbered_unit_r(&record_, number)) {}
+
+held_unit::~held_unit() {
+  if (status_ == 0) __f90_release_unit(record_);
+}
+
+namespace {
+
+unit_record* held_standard_unit(std::int64_t number) {
+  // A failed initialisation still leaves a (closed) unit to hand out.
+  ensure_initialised();
+  unit_entry* entry = find_or_create_entry(number);
+  if (entry == nullptr) std::abort();  // no memory for the record promised
+  hold(*entry);
+  return entry;
+}
+
+}  // namespace
+
+}  // namespace qelrt
+
+using namespace qelrt;
+
+// A unit held until the caller releases it; the record is created closed on
+// first sight of its number.
+extern "C" QELRT_EXPORT std::int32_t __f90_get_numbered_unit_r(unit_record** unit,
+                                                               std::int64_t number) {
+  if (number < 0) return negative_unit_error;
+  if (std::int32_t status = ensure_initialised(); status != 0) return status;
+  if (std::int32_t injected = fault_injection::lookup_failure.load(); injected != 0)
+    return injected;
+  unit_entry* entry = find_or_create_entry(number);
+  if (entry == nullptr) return ENOMEM;
+  hold(*entry);
+  *unit = entry;
+  return 0;
+}
+
+extern "C" QELRT_EXPORT void __f90_release_unit(unit_record* unit) {
+  release(*entry_of(unit));
+}
+
+extern "C" QELRT_EXPORT unit_record* __f90_get_default_input_unit(void) {
+  return held_standard_unit(5);
+}
+
+extern "C" QELRT_EXPORT unit_record* __f90_get_default_output_unit(void) {
+  return held_standard_unit(6);
+}

@@ -1,0 +1,32 @@
+// The unit table and holds. The table knows nothing of initialisation: the
+// lookup entry points (lookup.cc) initialise first and then come here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "unit_entry.h"
+
+namespace qelrt {
+
+// The entry of a unit number, made closed on first sight. Null when there is
+// no memory for a new entry.
+unit_entry* find_or_create_entry(std::int64_t number);
+// Every entry created so far, by unit number.
+std::vector<unit_entry*> all_entries();
+
+// Fills qelrt_direct_units (for the inline lookup of qelrt/unit.h) with the
+// small entries, or empties it.
+void publish_direct_lookups(bool allowed);
+
+// Holds. try_hold gives up instead of waiting for another holder.
+void hold(unit_entry& entry);
+bool try_hold(unit_entry& entry);
+void release(unit_entry& entry);
+// Makes a stream the runtime attaches during a hold part of that hold.
+void adopt_stream(unit_entry& entry, std::FILE* stream);
+// Takes the stream out of the unit and out of the hold, unlocked, so that it
+// can be closed.
+std::FILE* detach_stream(unit_entry& entry);
+
+}  // namespace qelrt
