@@ -96,7 +96,7 @@ int attach_descriptor(unit_entry& entry, int fd, access_mode mode,
 }
 
 void attach_standard_stream(unit_entry& entry, std::FILE* stream, std::uint32_t bits) {
-  set_connection(entry, fileno(stream), bits, default_buffer_size, false);
+  set_connection(entry, fileno(stream), bits | unit_preconnected, default_buffer_size, false);
   adopt_stream(entry, stream);
 }
 

@@ -1,12 +1,16 @@
 // Flushing every unit: on demand (before fork and commands), at cleanup and
 // at normal process exit.
 #include "export.h"
+#include "initialisation.h"
 #include "runtime.h"
 #include "units.h"
 
 using namespace qelrt;
 
+// Both work as the first call of a program too: the preconnected units, and
+// so the standard streams, are made first.
 extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
+  ensure_initialised();
   std::int32_t first_error = 0;
   for (unit_entry* entry : all_entries()) {
     hold(*entry);
@@ -19,6 +23,7 @@ extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
 
 // Units the runtime owns are closed; the standard streams are only flushed.
 extern "C" QELRT_EXPORT void __f90_cleanup(void) {
+  ensure_initialised();
   for (unit_entry* entry : all_entries()) {
     hold(*entry);
     if ((entry->state & unit_open) != 0) {

@@ -71,7 +71,12 @@ extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
       injected != 0)
     return injected;
   if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
-  if (std::int32_t status = initialise(); status != 0) return status;
+  // Preconnection asks isatty of each stream, which sets errno for a file;
+  // the caller's errno is its own.
+  const int saved_errno = errno;
+  const std::int32_t status = initialise();
+  errno = saved_errno;
+  if (status != 0) return status;
   __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
   refresh_direct_lookups();
   return 0;

@@ -49,9 +49,9 @@ TEST(RuntimeInitialisation, PreconnectsTheStandardStreams) {
     std::uint32_t state;
   };
   const standard_unit cases[] = {
-      {0, stderr, 2, unit_open | unit_writable},
-      {5, stdin, 0, unit_open | unit_readable},
-      {6, stdout, 1, unit_open | unit_writable},
+      {0, stderr, 2, unit_open | unit_writable | unit_preconnected},
+      {5, stdin, 0, unit_open | unit_readable | unit_preconnected},
+      {6, stdout, 1, unit_open | unit_writable | unit_preconnected},
   };
   ASSERT_EQ(__f90_initio_r(), 0);
   for (const standard_unit& expected : cases) {

@@ -92,10 +92,11 @@ template <typename Record, typename StatusOf, typename Element>
 int by_unit(std::int32_t unit, StatusOf status_of, Element* statb) {
   const unit_guard held(unit);
   if (held.failed()) return held.failure_in_errno();
-  if (!held.is_open()) return errno_status(EBADF);
+  const int descriptor = held.descriptor();
+  if (descriptor < 0) return errno_status(EBADF);
   Record record;
   // Nothing is flushed: the size is the file's as the host sees it.
-  if (call_host(status_of, unit_descriptor(held.unit()), record) == -1) return errno;
+  if (call_host(status_of, descriptor, record) == -1) return errno;
   fill_status_array(record, statb);
   return 0;
 }

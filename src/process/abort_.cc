@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "frame/runtime.h"
 #include "frame/version.h"
+#include "process/flush_points.h"
 
 // Finishes the units, then ends the process with SIGABRT.
 QEL_WEAK void abort_() {
-  __f90_cleanup();
+  finish_every_unit();
   std::abort();
 }

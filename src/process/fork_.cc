@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "frame/runtime.h"
 #include "frame/version.h"
+#include "process/flush_points.h"
 
 // The child's process ID, 0 in the child, or minus an error number.
 extern "C" std::int32_t __fork_() {
   // Buffered output is written once, by the parent, not again by the child.
-  __f90_flush_all();
+  flush_every_unit();
   const pid_t child = fork();
   if (child == -1) return -errno;
   return child;

@@ -5,6 +5,7 @@
 #include "frame/util.h"
 #include "frame/version.h"
 #include "process/command.h"
+#include "process/flush_points.h"
 
 inline constexpr std::size_t sh_buffer_size = 65536;
 
@@ -29,6 +30,8 @@ extern "C" std::int32_t __sh_(const char* string, hidden_length string_len) {
     errno = EINVAL;
     return -1;
   }
+  // The command's output follows what the program wrote before it.
+  flush_every_unit();
   return run_command("/bin/sh", "sh", command);
 }
 QEL_WEAK_ALIAS(__sh_, sh_);

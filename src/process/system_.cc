@@ -2,16 +2,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/runtime.h"
 #include "frame/util.h"
 #include "frame/version.h"
 #include "process/command.h"
+#include "process/flush_points.h"
 
 // Runs string, less its trailing blanks, with $SHELL (or /bin/sh); the wait
 // status, -1, or -1021 for an empty command.
 extern "C" std::int32_t __system_(const char* string, hidden_length string_len) {
   // Flushed first, so that the command sees the units' output.
-  __f90_flush_all();
+  flush_every_unit();
   const command_string command = command_text(string, string_len);
   if (!command) return command.status;
   const char* shell = std::getenv("SHELL");

@@ -1,4 +1,5 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
@@ -7,6 +8,9 @@
 QEL_WEAK int flush_(const std::int32_t* lunit) {
   unit_guard unit(*lunit);
   if (unit.failed()) return unit.failure_in_errno();
-  if (!unit.is_open()) return 0;
+  if (!unit.is_open()) {
+    unit.release();
+    return host_flush(*lunit).value_or(0);
+  }
   return flush_output(unit.unit());
 }

@@ -1,4 +1,5 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
@@ -9,7 +10,10 @@ namespace {
 [[gnu::noinline]] int write_unit(std::int32_t lunit, const char* ch, hidden_length ch_len) {
   unit_guard unit(lunit);
   if (unit.failed()) return unit.failure_in_errno();
-  if (!unit.is_open()) return errno_status(EBADF);
+  if (!unit.is_open()) {
+    unit.release();
+    return or_not_open(host_write_character(lunit, ch, ch_len));
+  }
   return write_character(unit.unit(), ch, ch_len);
 }
 

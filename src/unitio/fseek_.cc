@@ -1,4 +1,5 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
@@ -9,6 +10,9 @@ QEL_WEAK int fseek_(const std::int32_t* lunit, const std::int32_t* offset,
                     const std::int32_t* from) {
   unit_guard unit(*lunit);
   if (unit.failed()) return unit.failure_in_errno();
-  if (!unit.is_open()) return errno_status(EBADF);
+  if (!unit.is_open()) {
+    unit.release();
+    return or_not_open(host_seek(*lunit, *offset, *from, offset_width::narrow));
+  }
   return seek_unit(unit.unit(), *offset, *from, offset_width::narrow);
 }

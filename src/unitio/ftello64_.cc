@@ -1,4 +1,5 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
@@ -6,6 +7,10 @@
 QEL_WEAK std::int64_t ftello64_(const std::int32_t* lunit) {
   unit_guard unit(*lunit);
   if (unit.failed()) return -unit.failure_in_errno();
-  if (!unit.is_open()) return -errno_status(EBADF);
+  if (!unit.is_open()) {
+    unit.release();
+    const std::optional<std::int64_t> position = host_tell(*lunit, offset_width::wide);
+    return static_cast<std::int64_t>(position.has_value() ? *position : -errno_status(EBADF));
+  }
   return tell_unit(unit.unit(), offset_width::wide);
 }

@@ -1,10 +1,12 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
 namespace {
 
 constexpr char no_character = static_cast<char>(0xFF);
+constexpr std::int32_t default_input_unit = 5;
 
 // The host's standard input, when the default input unit is not open.
 int read_standard_input(char* ch, hidden_length ch_len) {
@@ -38,6 +40,10 @@ QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
   default_unit_guard unit(__f90_get_default_input_unit());
   if (!unit.is_open()) {
     unit.release();
+    // The program's own unit 5, else the host's standard input.
+    if (const std::optional<int> status =
+            host_read_character(default_input_unit, ch, ch_len, end_mark::byte_255))
+      return *status;
     return read_standard_input(ch, ch_len);
   }
   return read_character(unit.unit(), ch, ch_len, end_mark::byte_255);

@@ -6,6 +6,5 @@
 // The unit's file descriptor, or -1.
 QEL_EXPORT std::int32_t getfd_(const std::int32_t* lunit) {
   const handle_guard held(lunit);
-  if (!held.is_open()) return -1;
-  return unit_descriptor(held.unit());
+  return held.descriptor();
 }

@@ -17,7 +17,8 @@ extern "C" std::int32_t __isatty_(const std::int32_t* lunit) {
   // Before initialising: a negative unit is never a terminal.
   if (*lunit < 0) return 0;
   const unit_guard held(*lunit, isatty_location);
-  if (held.failed() || !held.is_open()) return 0;
-  return isatty(unit_descriptor(held.unit())) != 0 ? 1 : 0;
+  const int descriptor = held.descriptor();
+  if (descriptor < 0) return 0;
+  return isatty(descriptor) != 0 ? 1 : 0;
 }
 QEL_WEAK_ALIAS(__isatty_, isatty_);

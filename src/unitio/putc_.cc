@@ -1,8 +1,11 @@
 #include "frame/version.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
 namespace {
+
+constexpr std::int32_t default_output_unit = 6;
 
 // The host's standard output, when the default output unit is not open. The
 // byte may stay in the stream's buffer.
@@ -27,6 +30,9 @@ QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
   default_unit_guard unit(__f90_get_default_output_unit());
   if (!unit.is_open()) {
     unit.release();
+    // The program's own unit 6, else the host's standard output.
+    if (const std::optional<int> status = host_write_character(default_output_unit, ch, ch_len))
+      return *status;
     return write_standard_output(ch, ch_len);
   }
   return write_character(unit.unit(), ch, ch_len);

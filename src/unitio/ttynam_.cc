@@ -21,9 +21,10 @@ QEL_EXPORT void ttynam_(char* result, hidden_length result_len,
                         const std::int32_t* lunit) {
   const unit_guard held(*lunit, ttynam_location);
   if (result_len <= 0) return;
-  if (held.failed() || !held.is_open()) return blank_fill(result, result_len);
+  const int descriptor = held.descriptor();
+  if (descriptor < 0) return blank_fill(result, result_len);
   char name[terminal_name_size];
-  if (ttyname_r(unit_descriptor(held.unit()), name, sizeof name) != 0)
+  if (ttyname_r(descriptor, name, sizeof name) != 0)
     return blank_fill(result, result_len);
   __f90_b_char(name, result, result_len);
 }

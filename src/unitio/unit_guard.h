@@ -1,11 +1,17 @@
 // The common order of every routine that works on a numbered unit:
 // initialise the runtime, refuse a negative unit number, look the unit up
 // (which holds it), and release it on every path out.
+//
+// A unit is ours to serve when it is open in our runtime, except our
+// preconnected standard streams in a program that has a Fortran runtime of
+// its own: there units 0, 5 and 6 are the program's (frame/host_runtime.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
+#include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
 
@@ -19,6 +25,13 @@ inline int unit_descriptor(const unit_record& unit) {
   return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
 }
 
+// Whether a held unit is open and ours to serve (see above).
+inline bool serves_unit(const unit_record& unit) {
+  const std::uint32_t state = unit.state;
+  if ((state & unit_open) == 0) return false;
+  return (state & unit_preconnected) == 0 || find_host_fortran_runtime() == nullptr;
+}
+
 // A unit held for the length of a routine. When status() is not 0 nothing
 // is held and status() is the number to report (the caller decides whether
 // it goes into errno); otherwise the unit is released when the guard ends.
@@ -30,7 +43,7 @@ inline int unit_descriptor(const unit_record& unit) {
 class unit_guard {
  public:
   // Initialises with __f90_initio_r, whose failure is reported.
-  explicit unit_guard(std::int64_t number) {
+  explicit unit_guard(std::int64_t number) : number_(number) {
     if (qelrt::hold_directly(number, hold_)) return;
     const lookup_result found = look_up(number);
     hold_.unit = found.unit;
@@ -40,7 +53,7 @@ class unit_guard {
 
   // For the terminal queries: initialises with __f90_initio_f, naming the
   // caller by its location code, and goes on whatever that gives.
-  unit_guard(std::int64_t number, const std::int32_t& query_location) {
+  unit_guard(std::int64_t number, const std::int32_t& query_location) : number_(number) {
     if (qelrt::hold_directly(number, hold_)) return;
     if (!runtime_initialised()) __f90_initio_f(&query_location);
     const lookup_result found = look_up_initialised(number);
@@ -52,12 +65,16 @@ class unit_guard {
   // Holds nothing and reports status: a failure found before the lookup.
   static unit_guard failure(std::int32_t status) { return unit_guard(status, nothing_held{}); }
 
-  ~unit_guard() {
+  ~unit_guard() { release(); }
+
+  // Ends the hold early (before the unit is looked for elsewhere).
+  void release() {
     if (hold_.unit == nullptr) return;
     if (through_runtime_)
       __f90_release_unit(hold_.unit);
     else
       qelrt::release_directly(hold_);
+    hold_.unit = nullptr;
   }
   unit_guard(const unit_guard&) = delete;
   unit_guard& operator=(const unit_guard&) = delete;
@@ -69,7 +86,17 @@ class unit_guard {
 
   unit_record& unit() const { return *hold_.unit; }
   unit_record* operator->() const { return hold_.unit; }
-  bool is_open() const { return (hold_.unit->state & unit_open) != 0; }
+  bool is_open() const { return serves_unit(*hold_.unit); }
+
+  // The descriptor behind the unit, ours or the program's runtime's for a
+  // unit we do not serve; -1 when it is open in neither or the lookup
+  // failed.
+  int descriptor() const {
+    if (failed()) return -1;
+    if (is_open()) return unit_descriptor(*hold_.unit);
+    if (number_ > std::numeric_limits<std::int32_t>::max()) return -1;
+    return host_unit_descriptor(static_cast<std::int32_t>(number_));
+  }
 
  private:
   struct nothing_held {};
@@ -95,6 +122,7 @@ class unit_guard {
   }
 
   qelrt::direct_hold hold_;
+  std::int64_t number_ = -1;
   std::int32_t status_ = 0;
   bool through_runtime_ = false;
 };
@@ -116,7 +144,7 @@ class default_unit_guard {
 
   unit_record& unit() const { return *unit_; }
   unit_record* operator->() const { return unit_; }
-  bool is_open() const { return (unit_->state & unit_open) != 0; }
+  bool is_open() const { return serves_unit(*unit_); }
 
  private:
   unit_record* unit_;

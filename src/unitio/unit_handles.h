@@ -19,9 +19,11 @@ class handle_guard {
   handle_guard(const handle_guard&) = delete;
   handle_guard& operator=(const handle_guard&) = delete;
 
-  // Whether the unit is held and open; if not, the routine returns -1.
+  // Whether the unit is held and ours; if not, the routine looks at
+  // descriptor(), which is -1 when the unit is open nowhere.
   bool is_open() const { return !held_.failed() && held_.is_open(); }
   unit_record& unit() const { return held_.unit(); }
+  int descriptor() const { return held_.descriptor(); }
 
  private:
   static unit_guard enter(const std::int32_t* lunit) {

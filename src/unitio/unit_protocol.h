@@ -70,8 +70,10 @@ inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length c
   qelrt::direct_hold hold;
   if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
+  // Preconnected units may be the program's own runtime's: the common
+  // order decides.
   constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
-  if ((unit.state & (ready | unit_writing)) != ready || ch_len <= 0)
+  if ((unit.state & (ready | unit_writing | unit_preconnected)) != ready || ch_len <= 0)
     return common_order(lunit, ch, ch_len);
   if (unit.cursor < unit.data_end) {
     *ch = *unit.cursor++;
@@ -96,7 +98,7 @@ inline int write_character_directly(std::int32_t lunit, const char* ch,
   // (without a buffer both pointers are null).
   const std::uint32_t state = unit.state;
   constexpr std::uint32_t ready = unit_open | unit_writable;
-  if ((state & (ready | unit_reading)) != ready || ch_len <= 0 ||
+  if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
       hold.stream_at_lookup == nullptr ||
       ((state & unit_writing) != 0 && unit.data_start < unit.data_end))
     return common_order(lunit, ch, ch_len);

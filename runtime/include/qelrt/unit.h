@@ -23,6 +23,9 @@ enum : std::uint32_t {
   unit_writing = 0x200,   // bytes from data start to data end may not be on the file
   unit_readable = 0x400,
   unit_writable = 0x800,
+  // The runtime's own: a standard stream connected at initialisation rather
+  // than through the connection API.
+  unit_preconnected = 0x1000,
 };
 
 // An I/O error handler: the address of a Fortran procedure.
