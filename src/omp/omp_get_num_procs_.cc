@@ -1,5 +1,9 @@
 #include <cstdint>
 
 #include "frame/version.h"
+#include "omp/openmp_runtime.h"
 
-QEL_WEAK std::int32_t omp_get_num_procs_() { return 1; }
+QEL_WEAK std::int32_t omp_get_num_procs_() {
+  if (const openmp_runtime* real = real_openmp_runtime()) return real->get_num_procs();
+  return 1;
+}

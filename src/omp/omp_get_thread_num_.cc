@@ -1,5 +1,9 @@
 #include <cstdint>
 
 #include "frame/version.h"
+#include "omp/openmp_runtime.h"
 
-QEL_WEAK std::int32_t omp_get_thread_num_() { return 0; }
+QEL_WEAK std::int32_t omp_get_thread_num_() {
+  if (const openmp_runtime* real = real_openmp_runtime()) return real->get_thread_num();
+  return 0;
+}

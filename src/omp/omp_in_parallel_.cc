@@ -1,6 +1,10 @@
 #include <cstdint>
 
 #include "frame/version.h"
+#include "omp/openmp_runtime.h"
 
-// LOGICAL false: a one-thread program.
-QEL_WEAK std::int32_t omp_in_parallel_() { return 0; }
+QEL_WEAK std::int32_t omp_in_parallel_() {
+  if (const openmp_runtime* real = real_openmp_runtime()) return real->in_parallel();
+  // LOGICAL false: a one-thread program.
+  return 0;
+}

@@ -1,7 +1,10 @@
 #include <cstdint>
 
 #include "frame/version.h"
+#include "omp/openmp_runtime.h"
 
-// Accepted and ignored, without reading the argument: the queries keep
-// answering as a one-thread program.
-QEL_WEAK void omp_set_dynamic_(const std::int32_t* /*enabled*/) {}
+QEL_WEAK void omp_set_dynamic_(const std::int32_t* enabled) {
+  if (const openmp_runtime* real = real_openmp_runtime()) return real->set_dynamic(enabled);
+  // Accepted and ignored, without reading the argument: the queries keep
+  // answering as a one-thread program.
+}
