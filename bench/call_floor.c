@@ -31,3 +31,16 @@ int32_t floor_getc_(const int32_t* unit, char* ch, size_t ch_len) {
 }
 
 void bench_floor_close(void) { free(floor_buffer); }
+
+/* Writing: each byte goes into a small ring, as cheaply as a byte can go. */
+static char put_ring[4096];
+static size_t put_next;
+
+void bench_floor_put_reset(void) { put_next = 0; }
+
+int32_t floor_putc_(const int32_t* unit, const char* ch, size_t ch_len) {
+  (void)unit;
+  (void)ch_len;
+  put_ring[put_next++ & (sizeof put_ring - 1)] = *ch;
+  return 0;
+}

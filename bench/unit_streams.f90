@@ -1,6 +1,8 @@
-! Character I/O on a unit: the library's fgetc_ and fputc_ beside gfortran's
-! own FGETC and FPUTC intrinsics and C loops of getc_unlocked and
-! putc_unlocked, all in one run. Prints the ratios; it is not a test.
+! Character I/O on a unit: the library's fgetc_ and fputc_ on a unit of our
+! own runtime and on a unit the program opened with OPEN, beside gfortran's
+! own FGETC and FPUTC intrinsics, C loops of getc_unlocked and putc_unlocked
+! and the floor of a call into a shared library, all in one run. Prints the
+! ratios; it is not a test.
 !   bench_unit_streams [megabytes]
 module bench_clock
   use iso_c_binding
@@ -32,6 +34,8 @@ module bench_clock
       character(kind=c_char), intent(in) :: path(*)
     end function
     subroutine bench_floor_close() bind(c)
+    end subroutine
+    subroutine bench_floor_put_reset() bind(c)
     end subroutine
   end interface
 contains
@@ -79,7 +83,7 @@ module library_routines
   use qelrt_api
   implicit none
   integer, external :: fgetc, fputc, flush
-  integer, external :: floor_getc
+  integer, external :: floor_getc, floor_putc
 contains
   integer(8) function library_getc_sum(path, path_kind) result(sum)
     character(*), intent(in) :: path, path_kind
@@ -110,6 +114,43 @@ contains
     call qelrt_disconnect(u, status)
   end subroutine
 
+  ! The same on a unit opened with OPEN: the program's own runtime's.
+  integer(8) function library_host_getc_sum(path) result(sum)
+    character(*), intent(in) :: path
+    integer, parameter :: u = 23
+    character :: ch
+    sum = 0
+    open (u, file=path, action='read', access='stream', form='unformatted')
+    do while (fgetc(u, ch) == 0)
+      sum = sum + ichar(ch)
+    end do
+    close (u)
+  end function
+
+  subroutine library_host_putc(path, size)
+    character(*), intent(in) :: path
+    integer(8), intent(in) :: size
+    integer, parameter :: u = 24
+    integer(8) :: i
+    integer :: status
+    open (u, file=path, action='write', access='stream', form='unformatted', status='unknown')
+    do i = 0, size - 1
+      status = fputc(u, achar(iachar('a') + int(mod(i, 26_8))))
+    end do
+    close (u)
+  end subroutine
+
+  subroutine floor_putc_all(size)
+    integer(8), intent(in) :: size
+    integer(8) :: i
+    integer :: status
+    integer, parameter :: u = 0
+    call bench_floor_put_reset()
+    do i = 0, size - 1
+      status = floor_putc(u, achar(iachar('a') + int(mod(i, 26_8))))
+    end do
+  end subroutine
+
   integer(8) function floor_getc_sum(path) result(sum)
     character(*), intent(in) :: path
     character :: ch
@@ -135,7 +176,7 @@ program bench_unit_streams
   integer(8) :: size, megabytes, expected, sum
   integer(c_int64_t) :: start
   real(8) :: t_intrinsic, t_library, t_descriptor, t_c, t_floor, t_put_intrinsic, t_put_library, &
-             t_put_c, t_null_intrinsic, t_null_library
+             t_put_c, t_null_intrinsic, t_null_library, t_host, t_put_host, t_put_floor
 
   megabytes = 20
   if (command_argument_count() > 0) then
@@ -158,6 +199,9 @@ program bench_unit_streams
   t_put_c = huge(1.0d0)
   t_null_intrinsic = huge(1.0d0)
   t_null_library = huge(1.0d0)
+  t_host = huge(1.0d0)
+  t_put_host = huge(1.0d0)
+  t_put_floor = huge(1.0d0)
   do round = 1, rounds
     start = bench_clock_ns()
     sum = bench_c_getc_sum(input // c_null_char)
@@ -180,6 +224,11 @@ program bench_unit_streams
     call check(sum, 'fgetc_ (descriptor unit)')
 
     start = bench_clock_ns()
+    sum = library_host_getc_sum(input)
+    t_host = min(t_host, seconds_since(start))
+    call check(sum, 'fgetc_ (gfortran unit)')
+
+    start = bench_clock_ns()
     sum = floor_getc_sum(input)
     t_floor = min(t_floor, seconds_since(start))
     call check(sum, 'call floor')
@@ -193,6 +242,15 @@ program bench_unit_streams
     start = bench_clock_ns()
     call library_putc(output, size)
     t_put_library = min(t_put_library, seconds_since(start))
+
+    call bench_remove(output // c_null_char)
+    start = bench_clock_ns()
+    call library_host_putc(output, size)
+    t_put_host = min(t_put_host, seconds_since(start))
+
+    start = bench_clock_ns()
+    call floor_putc_all(size)
+    t_put_floor = min(t_put_floor, seconds_since(start))
 
     call bench_remove(output // c_null_char)
     start = bench_clock_ns()
@@ -213,30 +271,33 @@ program bench_unit_streams
         ' rounds: seconds, ns per character)'
   call show('C getc_unlocked loop', t_c)
   call show('external routine in a shared library, no work', t_floor)
-  call show('fgetc_ on a stream unit', t_library)
-  call show('fgetc_ on a descriptor unit', t_descriptor)
+  call show('fgetc_ on a stream unit of our runtime', t_library)
+  call show('fgetc_ on a descriptor unit of our runtime', t_descriptor)
+  call show('fgetc_ on a unit opened with OPEN', t_host)
   call show('gfortran FGETC intrinsic', t_intrinsic)
   print '(a)', 'writing as many characters one at a time'
   call show('C putc_unlocked loop', t_put_c)
-  call show('fputc_ on a stream unit', t_put_library)
+  call show('external routine in a shared library, no work', t_put_floor)
+  call show('fputc_ on a stream unit of our runtime', t_put_library)
+  call show('fputc_ on a unit opened with OPEN', t_put_host)
   call show('gfortran FPUTC intrinsic', t_put_intrinsic)
   call show('fputc_ on a stream unit, to /dev/null', t_null_library)
   call show('gfortran FPUTC, to /dev/null', t_null_intrinsic)
   print '(a)', 'ratios'
-  call ratio('FGETC / fgetc_ (stream)', t_intrinsic / t_library, 'at least 8', &
-             t_intrinsic / t_library >= 8)
-  call ratio('fgetc_ (stream) / C loop', t_library / t_c, 'at most 4', t_library / t_c <= 4)
-  call ratio('FGETC / fgetc_ (descriptor)', t_intrinsic / t_descriptor, 'at least 8', &
-             t_intrinsic / t_descriptor >= 8)
-  call ratio('fgetc_ (descriptor) / C loop', t_descriptor / t_c, 'at most 4', &
-             t_descriptor / t_c <= 4)
-  call ratio('FPUTC / fputc_ (stream)', t_put_intrinsic / t_put_library, 'at least 8', &
-             t_put_intrinsic / t_put_library >= 8)
-  call ratio('FPUTC / fputc_, to /dev/null', t_null_intrinsic / t_null_library, 'at least 8', &
-             t_null_intrinsic / t_null_library >= 8)
-  call ratio('FGETC / call floor', t_intrinsic / t_floor, 'for scale', .true.)
+  call ratio('fgetc_ (OPEN unit) / FGETC', t_host / t_intrinsic, 'at most 1.5', &
+             t_host / t_intrinsic <= 1.5)
+  call ratio('fputc_ (OPEN unit) / FPUTC', t_put_host / t_put_intrinsic, 'at most 2', &
+             t_put_host / t_put_intrinsic <= 2)
+  call ratio('fgetc_ (stream) / call floor', t_library / t_floor, 'at most 1.4', &
+             t_library / t_floor <= 1.4)
+  call ratio('fgetc_ (descriptor) / call floor', t_descriptor / t_floor, 'at most 1.4', &
+             t_descriptor / t_floor <= 1.4)
+  call ratio('fputc_ (stream) / call floor', t_put_library / t_put_floor, 'at most 1.4', &
+             t_put_library / t_put_floor <= 1.4)
+  call ratio('FGETC / fgetc_ (stream)', t_intrinsic / t_library, 'for scale', .true.)
+  call ratio('FPUTC / fputc_ (stream)', t_put_intrinsic / t_put_library, 'for scale', .true.)
+  call ratio('fgetc_ (stream) / C loop', t_library / t_c, 'for scale', .true.)
   call ratio('call floor / C loop', t_floor / t_c, 'for scale', .true.)
-  call ratio('fgetc_ (stream) / call floor', t_library / t_floor, 'for scale', .true.)
   open (unit=30, file=input)
   close (30, status='delete')
   call bench_remove(output // c_null_char)

@@ -41,6 +41,15 @@ TEST(RuntimeInitialisation, InjectedFailureIsReportedAndRetriedLater) {
   EXPECT_EQ(__f90_initio_done, 1);
 }
 
+// Preconnection asks whether each standard stream is a terminal; under a
+// test runner none is, and the answer must not reach the caller's errno.
+TEST(RuntimeInitialisation, LeavesErrnoAlone) {
+  qelrt::testing::forget_initialisation();
+  errno = 4321;
+  ASSERT_EQ(__f90_initio_r(), 0);
+  EXPECT_EQ(errno, 4321);
+}
+
 TEST(RuntimeInitialisation, PreconnectsTheStandardStreams) {
   struct standard_unit {
     std::int64_t number;

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -26,28 +25,28 @@ bool find_gfortran(host_fortran_runtime& found) {
          find_entry(found.tell, "_gfortran_ftell");
 }
 
-host_fortran_runtime gfortran{};
-// Set, with release order, once gfortran's entry points are written (or
-// known to be missing); the mutex makes the search happen once.
-std::atomic<bool> searched{false};
-bool gfortran_found = false;
 std::mutex search_lock;
 
 }  // namespace
 
-const host_fortran_runtime* find_host_fortran_runtime() {
-  if (!searched.load(std::memory_order_acquire)) {
-    std::lock_guard guard(search_lock);
-    if (!searched.load(std::memory_order_relaxed)) {
-      // dlvsym may set errno; the callers' errno is theirs.
-      const int saved_errno = errno;
-      gfortran_found = find_gfortran(gfortran);
-      errno = saved_errno;
-      searched.store(true, std::memory_order_release);
-    }
+namespace host_runtime_search {
+
+std::atomic<int> state{not_done};
+host_fortran_runtime gfortran{};
+
+const host_fortran_runtime* search() {
+  std::lock_guard guard(search_lock);
+  if (state.load(std::memory_order_relaxed) == not_done) {
+    // dlvsym may set errno; the callers' errno is theirs.
+    const int saved_errno = errno;
+    const bool found_gfortran = find_gfortran(gfortran);
+    errno = saved_errno;
+    state.store(found_gfortran ? found : none, std::memory_order_release);
   }
-  return gfortran_found ? &gfortran : nullptr;
+  return state.load(std::memory_order_relaxed) == found ? &gfortran : nullptr;
 }
+
+}  // namespace host_runtime_search
 
 void flush_host_units() {
   if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)

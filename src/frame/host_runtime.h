@@ -5,6 +5,7 @@
 // without a Fortran runtime simply has none.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,8 +27,23 @@ struct host_fortran_runtime {
   std::int64_t (*tell)(const std::int32_t* unit);
 };
 
-// The process's Fortran runtime, or null when it has none.
-const host_fortran_runtime* find_host_fortran_runtime();
+namespace host_runtime_search {
+enum : int { not_done, none, found };
+// Published with release order once the entry points are written.
+extern std::atomic<int> state;
+extern host_fortran_runtime gfortran;
+[[gnu::cold]] const host_fortran_runtime* search();
+}  // namespace host_runtime_search
+
+// The process's Fortran runtime, or null when it has none. Searched for on
+// the first call; later calls read one flag.
+inline const host_fortran_runtime* find_host_fortran_runtime() {
+  using namespace host_runtime_search;
+  const int known = state.load(std::memory_order_acquire);
+  if (known == found) return &gfortran;
+  if (known == none) return nullptr;
+  return search();
+}
 
 // Writes the buffered output of every unit of the process's Fortran runtime
 // (before the process is duplicated, runs a command or ends).

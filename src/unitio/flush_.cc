@@ -10,7 +10,8 @@ QEL_WEAK int flush_(const std::int32_t* lunit) {
   if (unit.failed()) return unit.failure_in_errno();
   if (!unit.is_open()) {
     unit.release();
-    return host_flush(*lunit).value_or(0);
+    const int status = host_flush(*lunit);
+    return status != not_open_there ? status : 0;
   }
   return flush_output(unit.unit());
 }

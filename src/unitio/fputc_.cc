@@ -5,6 +5,11 @@
 
 namespace {
 
+// A unit that is not ours: the program's own runtime's, or not open.
+[[gnu::noinline]] int write_elsewhere(std::int32_t lunit, const char* ch, hidden_length ch_len) {
+  return or_not_open(host_write_character(lunit, ch, ch_len));
+}
+
 // The common order, for everything the fast path leaves (out of line, so
 // that the fast path needs no stack frame).
 [[gnu::noinline]] int write_unit(std::int32_t lunit, const char* ch, hidden_length ch_len) {
@@ -12,7 +17,7 @@ namespace {
   if (unit.failed()) return unit.failure_in_errno();
   if (!unit.is_open()) {
     unit.release();
-    return or_not_open(host_write_character(lunit, ch, ch_len));
+    return write_elsewhere(lunit, ch, ch_len);
   }
   return write_character(unit.unit(), ch, ch_len);
 }
@@ -21,5 +26,5 @@ namespace {
 
 // Writes the first character of ch to unit lunit: 0 or an error number.
 QEL_EXPORT int fputc_(const std::int32_t* lunit, const char* ch, hidden_length ch_len) {
-  return write_character_directly<write_unit>(*lunit, ch, ch_len);
+  return write_character_directly<write_unit, write_elsewhere>(*lunit, ch, ch_len);
 }

@@ -41,9 +41,10 @@ QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 5, else the host's standard input.
-    if (const std::optional<int> status =
-            host_read_character(default_input_unit, ch, ch_len, end_mark::byte_255))
-      return *status;
+    if (const int status =
+            host_read_character(default_input_unit, ch, ch_len, end_mark::byte_255);
+        status != not_open_there)
+      return status;
     return read_standard_input(ch, ch_len);
   }
   return read_character(unit.unit(), ch, ch_len, end_mark::byte_255);

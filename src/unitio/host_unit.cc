@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
+
 #include <cerrno>
 #include <limits>
 
@@ -30,10 +34,19 @@ struct unit_view {
   std::int64_t position = look_again;
 };
 
-constexpr std::int32_t view_count = 16;
-thread_local unit_view views[view_count];
+constexpr std::uint32_t view_count = 16;
+// A process with one thread keeps them in plain memory (no thread-local
+// lookup on every character); once it has several, each thread its own.
+unit_view process_views[view_count];
+thread_local unit_view thread_views[view_count];
 
-unit_view& view_of(std::int32_t unit) { return views[unit % view_count]; }
+unit_view& view_of(std::int32_t unit) {
+  const std::uint32_t slot = static_cast<std::uint32_t>(unit) % view_count;
+#if __has_include(<sys/single_threaded.h>)
+  if (__libc_single_threaded != 0) return process_views[slot];
+#endif
+  return thread_views[slot];
+}
 
 std::uint32_t access_of(int descriptor) {
   const int saved_errno = errno;
@@ -96,12 +109,12 @@ open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit,
 
 }  // namespace
 
-std::optional<int> host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
+int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return std::nullopt;
+  if (host == nullptr) return not_open_there;
   const open_unit found = current_unit(*host, unit, direction::reading);
-  if (found.view == nullptr) return std::nullopt;
+  if (found.view == nullptr) return not_open_there;
   if ((found.view->access & unit_readable) == 0) {
     found.not_transferred();
     return errno_status(error_not_readable);
@@ -119,12 +132,12 @@ std::optional<int> host_read_character(std::int32_t unit, char* ch, hidden_lengt
   return 0;
 }
 
-std::optional<int> host_write_character(std::int32_t unit, const char* ch,
+int host_write_character(std::int32_t unit, const char* ch,
                                         hidden_length ch_len) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return std::nullopt;
+  if (host == nullptr) return not_open_there;
   const open_unit found = current_unit(*host, unit, direction::writing);
-  if (found.view == nullptr) return std::nullopt;
+  if (found.view == nullptr) return not_open_there;
   if ((found.view->access & unit_writable) == 0) {
     found.not_transferred();
     return errno_status(error_not_writable);
@@ -139,17 +152,17 @@ std::optional<int> host_write_character(std::int32_t unit, const char* ch,
   return 0;
 }
 
-std::optional<int> host_flush(std::int32_t unit) {
+int host_flush(std::int32_t unit) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr || host->unit_descriptor(&unit) < 0) return std::nullopt;
+  if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
   host->flush(&unit);
   return 0;
 }
 
-std::optional<int> host_seek(std::int32_t unit, std::int64_t offset, int from,
+int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr || host->unit_descriptor(&unit) < 0) return std::nullopt;
+  if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
   if (from < SEEK_SET || from > SEEK_END) return errno_status(EINVAL);
   const std::int64_t before = host->tell(&unit);
   const std::int32_t whence = from;
@@ -166,11 +179,11 @@ std::optional<int> host_seek(std::int32_t unit, std::int64_t offset, int from,
   return 0;
 }
 
-std::optional<std::int64_t> host_tell(std::int32_t unit, offset_width width) {
+std::int64_t host_tell(std::int32_t unit, offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return std::nullopt;
+  if (host == nullptr) return not_open_there;
   const std::int32_t descriptor = host->unit_descriptor(&unit);
-  if (descriptor < 0) return std::nullopt;
+  if (descriptor < 0) return not_open_there;
   const std::int64_t position = host->tell(&unit);
   if (position < 0) {
     // The runtime does not say why; the descriptor does.

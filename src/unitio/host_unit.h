@@ -1,7 +1,8 @@
 // The unit routines on a unit of the program's own Fortran runtime: one it
 // opened with OPEN, or its preconnected 0, 5 and 6. Each operation gives
-// nullopt when the process has no such runtime or the runtime does not have
-// the unit open; the caller then goes on as for a unit that is not open.
+// not_open_there when the process has no such runtime or the runtime does
+// not have the unit open; the caller then goes on as for a unit that is not
+// open.
 //
 // The library's checks keep their order and numbers: 1029 and 1028 for a
 // unit not opened for reading or writing (from the descriptor's access
@@ -11,25 +12,28 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <limits>
 
 #include "frame/status.h"
 #include "frame/width.h"
 #include "unitio/unit_protocol.h"
 
-std::optional<int> host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
+// Not a status any routine returns.
+inline constexpr int not_open_there = std::numeric_limits<int>::min();
+
+int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark);
-std::optional<int> host_write_character(std::int32_t unit, const char* ch,
+int host_write_character(std::int32_t unit, const char* ch,
                                         hidden_length ch_len);
 // 0: the runtime's flush reports nothing.
-std::optional<int> host_flush(std::int32_t unit);
-std::optional<int> host_seek(std::int32_t unit, std::int64_t offset, int from,
+int host_flush(std::int32_t unit);
+int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width);
-// The logical position, or minus an error number.
-std::optional<std::int64_t> host_tell(std::int32_t unit, offset_width width);
+// The logical position, or minus an error number (not_open_there too).
+std::int64_t host_tell(std::int32_t unit, offset_width width);
 
 // The status of an operation above, or EBADF (stored in errno) for a unit
 // that is not open anywhere.
-inline int or_not_open(std::optional<int> status) {
-  return status.has_value() ? *status : errno_status(EBADF);
+inline int or_not_open(int status) {
+  return status != not_open_there ? status : errno_status(EBADF);
 }

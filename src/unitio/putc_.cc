@@ -31,8 +31,9 @@ QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 6, else the host's standard output.
-    if (const std::optional<int> status = host_write_character(default_output_unit, ch, ch_len))
-      return *status;
+    if (const int status = host_write_character(default_output_unit, ch, ch_len);
+        status != not_open_there)
+      return status;
     return write_standard_output(ch, ch_len);
   }
   return write_character(unit.unit(), ch, ch_len);

@@ -60,16 +60,19 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 // number that is not negative), is open, and is already reading with a
 // byte at hand, or is free to take a byte into its stream. Anything else
 // is handed, untouched, to the routine's common order, which does the
-// whole work. Neither path attaches a stream, so their holds end with
-// nothing to release (qelrt::release_directly would find nothing to do).
+// whole work; a unit whose record exists but is closed is not ours and goes
+// straight to the routine's path for units elsewhere. Neither path attaches
+// a stream, so their holds end with nothing to release
+// (qelrt::release_directly would find nothing to do).
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
 using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
 
-template <read_routine common_order>
+template <read_routine common_order, read_routine elsewhere>
 inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
   qelrt::direct_hold hold;
   if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
+  if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Preconnected units may be the program's own runtime's: the common
   // order decides.
   constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
@@ -88,12 +91,13 @@ inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length c
   return 0;
 }
 
-template <write_routine common_order>
+template <write_routine common_order, write_routine elsewhere>
 inline int write_character_directly(std::int32_t lunit, const char* ch,
                                     hidden_length ch_len) {
   qelrt::direct_hold hold;
   if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
+  if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Not reading, and no output of the runtime's waiting in the buffer
   // (without a buffer both pointers are null).
   const std::uint32_t state = unit.state;

@@ -4,7 +4,9 @@
 # bytes of EXPECTED and the program ended as STATUS says (0, or "signal").
 separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 set(command ${emulator} ${PROGRAM} ${SCENARIO})
-set(result_file ${CMAKE_CURRENT_BINARY_DIR}/${SCENARIO}.${OUTPUT}.${INPUT_MODE}.out)
+get_filename_component(program_name ${PROGRAM} NAME)
+set(result_file
+    ${CMAKE_CURRENT_BINARY_DIR}/${program_name}.${SCENARIO}.${OUTPUT}.${INPUT_MODE}.out)
 if(NOT INPUT)
   set(INPUT /dev/null)
 endif()

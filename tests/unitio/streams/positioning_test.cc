@@ -91,11 +91,17 @@ TEST_P(Positioning, SuccessfulSeekClearsTheSeekBitsAndThePositionCounter) {
   EXPECT_EQ(record.position, 0);
 }
 
-TEST_P(Positioning, WhenceOtherThanZeroOneOrTwoIsRefusedByTheHost) {
+// 3 and 4 included: a descriptor would take them as SEEK_DATA and SEEK_HOLE.
+TEST_P(Positioning, WhenceOtherThanZeroOneOrTwoIsRefusedAndLeavesThePosition) {
   write_file(file("in"), "abc");
   ASSERT_EQ(connect("in", access_mode::read), 0);
-  EXPECT_EQ(seek(unit, 0, 7), EINVAL);
-  EXPECT_EQ(seek64(unit, 0, 7), EINVAL);
+  for (const std::int32_t from : {3, 4, 7, -1}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(seek(unit, 1, from), EINVAL);
+    EXPECT_EQ(seek64(unit, 1, from), EINVAL);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(tell(unit), 0);
+  }
 }
 
 TEST_P(Positioning, SeekBeforeTheStartIsRefusedByTheHost) {
