@@ -256,13 +256,15 @@ void qsort_(void* array, const int32_t* len, const int32_t* isize,
 void qsort64_(void* array, const int64_t* len, const int64_t* isize,
               int32_t (*compar)(const void*, const void*));
 
-/* OpenMP serial routines. */
+/* OpenMP routines. */
 
-/* OpenMP serial routines for a program that runs on one thread. LOGICAL
- * results are 1 or 0. The setters do not read their argument. The lock
- * variable is 0 (not initialised), -1 (free) or 1 (set); a lock used in a
- * state that forbids the operation ends the process with a run-time error
- * report and abort. */
+/* In a process that has an OpenMP runtime (a program built with -fopenmp),
+ * each routine calls the runtime's routine of the same name, found on the
+ * first call. Without one they are the routines of a program that runs on
+ * one thread: LOGICAL results are 1 or 0, the setters do not read their
+ * argument, and the lock variable is 0 (not initialised), -1 (free) or 1
+ * (set); a lock used in a state that forbids the operation ends the
+ * process with a run-time error report and abort. */
 int32_t omp_get_num_threads_(void);
 int32_t omp_get_max_threads_(void);
 int32_t omp_get_thread_num_(void);

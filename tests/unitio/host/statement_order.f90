@@ -17,6 +17,8 @@ program statement_order
     call copy_characters()
   case ('records-then-characters')
     call records_then_characters()
+  case ('terminal')
+    call terminal_queries()
   case default
     error stop 'unknown scenario'
   end select
@@ -63,6 +65,25 @@ contains
     do while (fgetc(5, ch) == 0)
       status = fputc(6, ch)
     end do
+  end subroutine
+
+  ! On a terminal: the program's own preconnected units are on it.
+  subroutine terminal_queries()
+    logical, external :: isatty
+    character(len=9), external :: ttynam
+    integer, external :: getfd
+    character(len=9) :: name
+    logical :: input_is_terminal, output_is_terminal
+    integer :: input_descriptor, output_descriptor
+    ! Asked before the PRINT: a routine on unit 6 inside a statement on
+    ! unit 6 would wait for that statement.
+    input_is_terminal = isatty(5)
+    output_is_terminal = isatty(6)
+    name = ttynam(6)
+    input_descriptor = getfd(5)
+    output_descriptor = getfd(6)
+    print '(2l2,1x,a,2(1x,i0))', input_is_terminal, output_is_terminal, name, &
+      input_descriptor, output_descriptor
   end subroutine
 
 end program statement_order
