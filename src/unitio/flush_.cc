@@ -1,3 +1,4 @@
+#include "frame/flang_runtime.h"
 #include "frame/version.h"
 #include "unitio/host_unit.h"
 #include "unitio/unit_guard.h"
@@ -10,6 +11,7 @@ QEL_WEAK int flush_(const std::int32_t* lunit) {
   if (unit.failed()) return unit.failure_in_errno();
   if (!unit.is_open()) {
     unit.release();
+    if (flush_flang_unit(*lunit)) return 0;
     const int status = host_flush(*lunit);
     return status != not_open_there ? status : 0;
   }

@@ -4,13 +4,15 @@
 //
 // A unit is ours to serve when it is open in our runtime, except our
 // preconnected standard streams in a program that has a Fortran runtime of
-// its own: there units 0, 5 and 6 are the program's (frame/host_runtime.h).
+// its own: there units 0, 5 and 6 are the program's (frame/host_runtime.h,
+// frame/flang_runtime.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 
+#include "frame/flang_runtime.h"
 #include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
@@ -29,7 +31,8 @@ inline int unit_descriptor(const unit_record& unit) {
 inline bool serves_unit(const unit_record& unit) {
   const std::uint32_t state = unit.state;
   if ((state & unit_open) == 0) return false;
-  return (state & unit_preconnected) == 0 || find_host_fortran_runtime() == nullptr;
+  return (state & unit_preconnected) == 0 ||
+         (find_host_fortran_runtime() == nullptr && !flang_program());
 }
 
 // A unit held for the length of a routine. When status() is not 0 nothing

@@ -1,0 +1,36 @@
+// The I/O runtime of a program built by LLVM flang. flang links its runtime
+// into the program itself, so it cannot be looked up as a library: libqel
+// holds weak references to its I/O statement entry points instead. The
+// linker then exports them from a flang program; in a C program or a
+// gfortran program they stay null and everything here does nothing.
+//
+// Each operation is an I/O statement on one unit, as the program's own
+// INQUIRE and FLUSH statements are, with the errors handed back rather
+// than fatal: a unit flang has not open stays unopened, no file is made and
+// nothing is printed.
+//
+// flang refuses an I/O statement on a unit that the calling thread is in the
+// middle of (a function in a PRINT list that reaches here while unit 6 is
+// busy): it stops the program with "Recursive I/O attempted on unit 6". No
+// entry point tells a busy unit from a free one, so the callers must not be
+// reached from inside an I/O statement, as gfortran deadlocks there.
+#pragma once
+
+#include <cstdint>
+
+// Whether the process has flang's I/O runtime: then units 0, 5 and 6, and
+// every unit opened with OPEN, are flang's.
+bool flang_program();
+
+// Writes the buffered output of every unit flang has open for writing that
+// can be found by number: 6 and 0 first, then units 1 to 999 but 5, then
+// the NEWUNIT numbers from -2 down to the first run of 64 numbers not open
+// (flang gives out the free number nearest -2). Units open only for reading
+// are left alone: a FLUSH drops what flang holds of a record half read from
+// standard input. A unit that another thread is in the middle of a
+// statement on is waited for.
+void flush_flang_units();
+
+// Whether flang has unit open; its buffered output is written first when it
+// is open for writing.
+bool flush_flang_unit(std::int32_t unit);

@@ -1,0 +1,31 @@
+// frame/flang_runtime.h called from a flang program, beside a look at the
+// files and descriptors it should have written.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "frame/flang_runtime.h"
+
+extern "C" bool qel_test_flang_program() { return flang_program(); }
+
+extern "C" bool qel_test_flush_flang_unit(std::int32_t unit) { return flush_flang_unit(unit); }
+
+// errno after flushing every unit, set to EDOM before.
+extern "C" std::int32_t qel_test_flush_flang_units() {
+  errno = EDOM;
+  flush_flang_units();
+  return errno;
+}
+
+// The size of the file behind a descriptor, or -1.
+extern "C" std::int64_t qel_test_descriptor_size(std::int32_t descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 ? status.st_size : -1;
+}
+
+// The size of the file at path (ended by a NUL), or -1.
+extern "C" std::int64_t qel_test_file_size(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 ? status.st_size : -1;
+}

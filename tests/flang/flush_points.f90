@@ -1,0 +1,55 @@
+! What a flang program's own output gets at the library's flush points. The
+! scenario named by the first argument writes to standard output and error,
+! which the test compares byte for byte with the expected file.
+program flush_points
+  implicit none
+  ! EXTERNAL: flang's own EXIT and ABORT would not reach the library.
+  integer, external :: system, sh, fork, wait
+  external :: exit, abort
+  character(len=32) :: scenario
+  call get_command_argument(1, scenario)
+  select case (scenario)
+  case ('output')
+    call output_in_statement_order()
+  case ('abort')
+    print '(a)', 'last line'
+    write (0, '(a)') 'and on standard error'
+    call abort()
+  case default
+    error stop 'unknown scenario'
+  end select
+
+contains
+
+  subroutine output_in_statement_order()
+    character(len=*), parameter :: numbered_path = 'flush_points.numbered'
+    character(len=*), parameter :: new_path = 'flush_points.newunit'
+    integer :: status, child, wait_status, new
+    print '(a)', 'one'
+    status = system('echo two')
+    write (*, '(a)', advance='no') 'three'
+    status = sh('echo " four"')
+    write (0, '(a)') 'five, on standard error'
+    status = system('echo six >&2')
+    ! Units the program opened: a command sees what they hold, and a child
+    ! does not write their output a second time.
+    open (12, file=numbered_path, status='replace')
+    write (12, '(a)') 'seven, in a file'
+    status = system('cat '//numbered_path)
+    close (12, status='delete')
+    open (newunit=new, file=new_path, status='replace')
+    write (new, '(a)') 'ten, in a file, once'
+    print '(a)', 'eight, before fork'
+    child = fork()
+    if (child == 0) then
+      print '(a)', 'nine, from the child'
+      call exit(0)
+    end if
+    status = wait(wait_status)
+    close (new)
+    status = system('cat '//new_path//'; rm '//new_path)
+    write (*, '(a)', advance='no') 'end'
+    call exit(0)
+  end subroutine
+
+end program flush_points

@@ -1,0 +1,39 @@
+# Runs PROGRAM in DIRECTORY (made afresh) with the arguments ARGS (a list)
+# and standard input from INPUT (/dev/null when empty), its standard output
+# and error together going to a file or through a pipe (OUTPUT), and passes
+# when it ends as STATUS says (0, or "signal") and, when EXPECTED names a
+# file, the output holds exactly its bytes.
+if(NOT INPUT)
+  set(INPUT /dev/null)
+endif()
+get_filename_component(program_name ${PROGRAM} NAME)
+file(REMOVE_RECURSE ${DIRECTORY})
+file(MAKE_DIRECTORY ${DIRECTORY})
+set(result_file ${DIRECTORY}.out)
+# Standard error joins standard output on one descriptor, so that the order
+# of what both show is the order in which they were written.
+set(command sh -c "exec \"$@\" 2>&1" sh ${PROGRAM} ${ARGS})
+
+if(OUTPUT STREQUAL "pipe")
+  execute_process(COMMAND ${command} COMMAND cat INPUT_FILE ${INPUT}
+    OUTPUT_FILE ${result_file} RESULTS_VARIABLE results WORKING_DIRECTORY ${DIRECTORY})
+  list(GET results 0 result)
+else()
+  execute_process(COMMAND ${command} INPUT_FILE ${INPUT}
+    OUTPUT_FILE ${result_file} RESULT_VARIABLE result WORKING_DIRECTORY ${DIRECTORY})
+endif()
+file(READ ${result_file} output)
+
+if(STATUS STREQUAL "signal")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${program_name} should have ended by a signal:\n${output}")
+  endif()
+elseif(NOT result EQUAL 0)
+  message(FATAL_ERROR "${program_name} ended with ${result}:\n${output}")
+endif()
+if(EXPECTED)
+  file(READ ${EXPECTED} expected)
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "the output holds:\n${output}\nexpected:\n${expected}")
+  endif()
+endif()
