@@ -63,6 +63,7 @@ void set_connection(unit_entry& entry, int fd, std::uint32_t bits,
   entry.error_handler = nullptr;
   entry.owns_file = owns_file;
   entry.flush_each_record = entry.number == 0 || isatty(fd) == 1;
+  entry.may_hold_output.store((bits & unit_writable) != 0);
 }
 
 // Closes what the unit owns; the standard streams are only flushed.
@@ -105,6 +106,7 @@ int close_unit(unit_entry& entry) {
   int close_status = close_connection(entry);
   free_buffer(entry);
   entry.state = 0;
+  entry.may_hold_output.store(false);
   return status != 0 ? status : close_status;
 }
 

@@ -7,13 +7,26 @@
 
 using namespace qelrt;
 
+namespace {
+
+// A unit that another thread has is waited for only when it may hold output:
+// a reader blocked on its input must not stop a flush of every unit.
+bool hold_for_flush(unit_entry& entry) {
+  if (try_hold(entry)) return true;
+  if (!entry.may_hold_output.load()) return false;
+  hold(entry);
+  return true;
+}
+
+}  // namespace
+
 // Both work as the first call of a program too: the preconnected units, and
 // so the standard streams, are made first.
 extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
   ensure_initialised();
   std::int32_t first_error = 0;
   for (unit_entry* entry : all_entries()) {
-    hold(*entry);
+    if (!hold_for_flush(*entry)) continue;
     std::int32_t status = (entry->state & unit_open) != 0 ? flush_open_unit(*entry) : 0;
     release(*entry);
     if (first_error == 0) first_error = status;
@@ -25,7 +38,7 @@ extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
 extern "C" QELRT_EXPORT void __f90_cleanup(void) {
   ensure_initialised();
   for (unit_entry* entry : all_entries()) {
-    hold(*entry);
+    if (!hold_for_flush(*entry)) continue;
     if ((entry->state & unit_open) != 0) {
       if (entry->owns_file)
         close_unit(*entry);

@@ -1,8 +1,11 @@
 // Initialisation: the preconnected units, made at the first use of the
 // runtime rather than at load time.
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "export.h"
 #include "fault_injection.h"
@@ -19,6 +22,16 @@ namespace qelrt {
 namespace {
 
 std::mutex initialisation_lock;
+
+// The child of fork has only the thread that forked: what the others held
+// must not stay held there, or its clean-up would wait forever.
+void after_fork_in_child() {
+  if (initialisation_lock.try_lock())
+    initialisation_lock.unlock();
+  else
+    new (&initialisation_lock) std::mutex;
+  forget_other_threads_holds();
+}
 
 struct standard_unit {
   std::int64_t number;
@@ -77,6 +90,9 @@ extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
   const std::int32_t status = initialise();
   errno = saved_errno;
   if (status != 0) return status;
+  static bool fork_handler_installed = false;
+  if (!fork_handler_installed)
+    fork_handler_installed = pthread_atfork(nullptr, nullptr, after_fork_in_child) == 0;
   __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
   refresh_direct_lookups();
   return 0;

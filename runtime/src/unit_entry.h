@@ -2,6 +2,9 @@
 // beside it.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +17,8 @@ namespace qelrt {
 // a thread was started in between.
 struct hold_state {
   bool took_unit_lock = false;
+  // The thread that took the lock: a child of fork keeps only its own holds.
+  pthread_t holder{};
   std::FILE* stream_at_lookup = nullptr;
   bool took_stream_lock = false;
 };
@@ -30,6 +35,10 @@ struct unit_entry : unit_record {
   bool owns_file = false;
   // Terminals and standard error show each record as it is written.
   bool flush_each_record = false;
+  // Whether the unit is connected for writing. Read without a hold by the
+  // flushes of every unit: a unit that cannot hold output is not waited for
+  // while another thread has it (a reader blocked on its input, say).
+  std::atomic<bool> may_hold_output{false};
 };
 
 inline unit_entry* entry_of(unit_record* unit) { return static_cast<unit_entry*>(unit); }

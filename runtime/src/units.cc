@@ -46,15 +46,17 @@ struct unit_table {
 // after static destructors.
 std::atomic<unit_table*> table_instance{nullptr};
 
-unit_table& table() {
+// Null when there is no memory for it.
+unit_table* table() {
   unit_table* instance = table_instance.load(std::memory_order_acquire);
-  if (instance != nullptr) return *instance;
-  auto* fresh = new unit_table;
+  if (instance != nullptr) return instance;
+  auto* fresh = new (std::nothrow) unit_table;
+  if (fresh == nullptr) return nullptr;
   if (table_instance.compare_exchange_strong(instance, fresh, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
-    return *fresh;
+    return fresh;
   delete fresh;  // another thread made it first
-  return *instance;
+  return instance;
 }
 
 unit_entry* small_entry(std::int64_t number) {
@@ -74,7 +76,9 @@ unit_entry* small_entry(std::int64_t number) {
 }
 
 unit_entry* large_entry(std::int64_t number) {
-  unit_table& units = table();
+  unit_table* existing = table();
+  if (existing == nullptr) return nullptr;
+  unit_table& units = *existing;
   std::lock_guard guard(units.large_units_lock);
   auto found = units.large_units.find(number);
   if (found != units.large_units.end()) return found->second;
@@ -100,6 +104,7 @@ bool running_single_threaded() {
 
 void record_hold(unit_entry& entry, bool locks_taken) {
   entry.hold.took_unit_lock = locks_taken;
+  if (locks_taken) entry.hold.holder = pthread_self();
   entry.hold.stream_at_lookup = entry.stream;
   entry.hold.took_stream_lock = locks_taken && entry.stream != nullptr;
 }
@@ -122,18 +127,47 @@ unit_entry* find_or_create_entry(std::int64_t number) {
 
 std::vector<unit_entry*> all_entries() {
   std::vector<unit_entry*> entries;
-  for (unit_record*& slot : small_units) {
-    unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
-    if (entry != nullptr) entries.push_back(entry_of(entry));
+  // Without memory for the list, the units found so far are all there is.
+  try {
+    for (unit_record*& slot : small_units) {
+      unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+      if (entry != nullptr) entries.push_back(entry_of(entry));
+    }
+    // A process that never looked a large unit up has no table to visit.
+    unit_table* existing = table_instance.load(std::memory_order_acquire);
+    if (existing == nullptr) return entries;
+    unit_table& units = *existing;
+    // Copied out so that no unit is held under the table's lock.
+    std::lock_guard guard(units.large_units_lock);
+    for (const auto& [number, entry] : units.large_units) entries.push_back(entry);
+  } catch (const std::bad_alloc&) {
   }
-  // A process that never looked a large unit up has no table to visit.
-  unit_table* existing = table_instance.load(std::memory_order_acquire);
-  if (existing == nullptr) return entries;
-  unit_table& units = *existing;
-  // Copied out so that no unit is held under the table's lock.
-  std::lock_guard guard(units.large_units_lock);
-  for (const auto& [number, entry] : units.large_units) entries.push_back(entry);
   return entries;
+}
+
+void forget_other_threads_holds() {
+  const pthread_t self = pthread_self();
+  // The lock of a unit that another thread held, or was taking, when the
+  // process forked would stay taken for good: it starts afresh.
+  const auto forget = [self](unit_entry& entry) {
+    if (entry.hold.took_unit_lock && pthread_equal(entry.hold.holder, self) != 0) return;
+    if (entry.lock.try_lock()) {
+      entry.lock.unlock();
+      return;
+    }
+    new (&entry.lock) std::mutex;
+    entry.hold = hold_state{};
+  };
+  for (unit_record*& slot : small_units)
+    if (unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE); entry != nullptr)
+      forget(*entry_of(entry));
+  unit_table* existing = table_instance.load(std::memory_order_acquire);
+  if (existing == nullptr) return;
+  if (existing->large_units_lock.try_lock())
+    existing->large_units_lock.unlock();
+  else
+    new (&existing->large_units_lock) std::mutex;
+  for (const auto& [number, entry] : existing->large_units) forget(*entry);
 }
 
 void publish_direct_lookups(bool allowed) {

@@ -15,6 +15,10 @@ unit_entry* find_or_create_entry(std::int64_t number);
 // Every entry created so far, by unit number.
 std::vector<unit_entry*> all_entries();
 
+// In the child of fork: the holds that other threads had (they are gone)
+// are dropped, so that the child's clean-up and lookups find the units free.
+void forget_other_threads_holds();
+
 // Fills qelrt_direct_units (for the inline lookup of qelrt/unit.h) with the
 // small entries, or empties it.
 void publish_direct_lookups(bool allowed);

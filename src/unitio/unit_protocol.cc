@@ -170,8 +170,10 @@ int seek_unit(unit_record& unit, std::int64_t offset, int from, offset_width wid
       if (int status = flush_through_runtime(unit); status != 0) return status;
     unit.state &= ~unit_writing;
   } else if (from == SEEK_CUR) {
-    // The caller counts from the logical position, behind the file's.
-    offset -= read_ahead(unit);
+    // The caller counts from the logical position, behind the file's; an
+    // offset so far back that the correction overflows lies before the
+    // start of any file.
+    if (__builtin_sub_overflow(offset, read_ahead(unit), &offset)) return errno_status(EINVAL);
   }
   // Linux takes 3 and 4 as SEEK_DATA and SEEK_HOLE on a descriptor; a stream
   // refuses them. Both paths refuse them alike.

@@ -104,6 +104,19 @@ TEST_P(Positioning, WhenceOtherThanZeroOneOrTwoIsRefusedAndLeavesThePosition) {
   }
 }
 
+// On the descriptor path the unit holds read-ahead, and correcting the most
+// negative offset for it would overflow.
+TEST_P(Positioning, FarthestBackSeekFromHereIsRefusedAndKeepsTheReadAhead) {
+  write_file(file("in"), "0123456789");
+  ASSERT_EQ(connect("in", access_mode::read), 0);
+  char ch = 0;
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(seek64(unit, std::numeric_limits<std::int64_t>::min(), SEEK_CUR), EINVAL);
+  EXPECT_EQ(errno, EINVAL);
+  ASSERT_EQ(get(unit, ch), 0);
+  EXPECT_EQ(ch, '1');
+}
+
 TEST_P(Positioning, SeekBeforeTheStartIsRefusedByTheHost) {
   write_file(file("in"), "abc");
   ASSERT_EQ(connect("in", access_mode::read), 0);
