@@ -22,6 +22,13 @@ class FreshGenerator : public ::testing::Test {
     _randominit = saved_template_;
   }
 
+  // Back to the state at load within one test, as a new process would be.
+  void restart() {
+    ::operator delete(__randomjunk);
+    __randomjunk = nullptr;
+    _randominit = load_template_;
+  }
+
  private:
   static inline const generator_record load_template_ = _randominit;
   generator_record saved_template_{};
