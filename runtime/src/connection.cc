@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "export.h"
+#include "kept_output.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -88,7 +89,7 @@ int attach_descriptor(unit_entry& entry, int fd, access_mode mode,
     if (int status = close_unit(entry); status != 0) return status;
   std::FILE* stream = nullptr;
   if (path_kind == transfer_path::stream) {
-    stream = fdopen(fd, stream_mode(mode));
+    stream = open_kept_stream(entry, fd, stream_mode(mode));
     if (stream == nullptr) return errno;
   }
   set_connection(entry, fd, access_bits(mode), buffer_size, true);

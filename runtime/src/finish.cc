@@ -1,5 +1,11 @@
 // Flushing every unit: on demand (before fork and commands), at cleanup and
 // at normal process exit.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "export.h"
 #include "initialisation.h"
 #include "runtime.h"
@@ -16,6 +22,17 @@ bool hold_for_flush(unit_entry& entry) {
   if (!entry.may_hold_output.load()) return false;
   hold(entry);
   return true;
+}
+
+// Output that cannot be written as the process ends is lost: say so on
+// standard error rather than end as if it had been written.
+void report_unwritten(const unit_entry& entry, int status) {
+  if (status == 0) return;
+  char line[256];
+  const int length = std::snprintf(line, sizeof line, "unit %lld: output not written: %s\n",
+                                   static_cast<long long>(entry.number), std::strerror(status));
+  if (length > 0)
+    (void)!write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
 }  // namespace
@@ -39,12 +56,8 @@ extern "C" QELRT_EXPORT void __f90_cleanup(void) {
   ensure_initialised();
   for (unit_entry* entry : all_entries()) {
     if (!hold_for_flush(*entry)) continue;
-    if ((entry->state & unit_open) != 0) {
-      if (entry->owns_file)
-        close_unit(*entry);
-      else
-        flush_open_unit(*entry);
-    }
+    if ((entry->state & unit_open) != 0)
+      report_unwritten(*entry, entry->owns_file ? close_unit(*entry) : flush_open_unit(*entry));
     release(*entry);
   }
 }
@@ -59,7 +72,7 @@ namespace {
 [[gnu::destructor]] void flush_at_exit() {
   for (unit_entry* entry : all_entries()) {
     if (!try_hold(*entry)) continue;
-    if ((entry->state & unit_open) != 0) flush_open_unit(*entry);
+    if ((entry->state & unit_open) != 0) report_unwritten(*entry, flush_open_unit(*entry));
     release(*entry);
   }
 }

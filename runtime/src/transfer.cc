@@ -8,6 +8,7 @@
 
 #include "export.h"
 #include "fault_injection.h"
+#include "kept_output.h"
 #include "runtime.h"
 
 namespace qelrt {
@@ -159,6 +160,13 @@ int read_from_stream(unit_entry& entry, std::string& record) {
   }
 }
 
+// What the library put into the stream itself, and what the file refused
+// before.
+int flush_stream(unit_entry& entry) {
+  if (entry.stream != nullptr && fflush_unlocked(entry.stream) != 0) return errno;
+  return write_kept_output(entry);
+}
+
 }  // namespace
 
 std::int32_t flush_unit(unit_entry& entry) {
@@ -166,15 +174,12 @@ std::int32_t flush_unit(unit_entry& entry) {
   if (std::int32_t injected = fault_injection::flush_failure.load(); injected != 0)
     return injected;
   if (int status = write_pending(entry); status != 0) return status;
-  // Also what the library put into the stream itself.
-  if (entry.stream != nullptr && fflush_unlocked(entry.stream) != 0) return errno;
-  return 0;
+  return flush_stream(entry);
 }
 
 std::int32_t flush_open_unit(unit_entry& entry) {
   if ((entry.state & unit_writing) != 0) return flush_unit(entry);
-  if (entry.stream != nullptr && fflush_unlocked(entry.stream) != 0) return errno;
-  return 0;
+  return flush_stream(entry);
 }
 
 QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t length) {

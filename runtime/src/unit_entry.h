@@ -13,6 +13,8 @@
 
 namespace qelrt {
 
+struct kept_stream;
+
 // What one hold took, so that the release gives back exactly that even when
 // a thread was started in between.
 struct hold_state {
@@ -39,6 +41,8 @@ struct unit_entry : unit_record {
   // flushes of every unit: a unit that cannot hold output is not waited for
   // while another thread has it (a reader blocked on its input, say).
   std::atomic<bool> may_hold_output{false};
+  // The far end of a stream the runtime made for the unit (kept_output.h).
+  kept_stream* kept_output = nullptr;
 };
 
 inline unit_entry* entry_of(unit_record* unit) { return static_cast<unit_entry*>(unit); }

@@ -24,7 +24,9 @@ inline std::int32_t initialise_runtime() {
 
 // The descriptor behind a unit: its stream's when it has one.
 inline int unit_descriptor(const unit_record& unit) {
-  return unit.stream != nullptr ? fileno(unit.stream) : unit.fd;
+  // A stream of the runtime's own making has no descriptor of its own.
+  const int stream_descriptor = unit.stream != nullptr ? fileno(unit.stream) : -1;
+  return stream_descriptor >= 0 ? stream_descriptor : unit.fd;
 }
 
 // Whether a held unit is open and ours to serve (see above).

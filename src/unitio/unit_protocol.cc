@@ -156,11 +156,17 @@ int write_character(unit_record& unit, const char* ch, hidden_length ch_len) {
   if (unit.stream != nullptr)
     return putc_unlocked(*ch, unit.stream) == EOF ? host_failure() : 0;
   // Straight to the descriptor: the unit's buffer is neither used nor made.
-  return write(unit.fd, ch, 1) == -1 ? host_failure() : 0;
+  // A write that a signal interrupted wrote nothing and is made again.
+  ssize_t result;
+  do {
+    result = write(unit.fd, ch, 1);
+  } while (result == -1 && errno == EINTR);
+  return result == -1 ? host_failure() : 0;
 }
 
 int flush_output(unit_record& unit) {
-  if ((unit.state & unit_writing) == 0 && !stream_output_pending(unit)) return 0;
+  if ((unit.state & (unit_writing | unit_output_kept)) == 0 && !stream_output_pending(unit))
+    return 0;
   return flush_through_runtime(unit);
 }
 

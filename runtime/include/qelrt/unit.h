@@ -26,6 +26,10 @@ enum : std::uint32_t {
   // The runtime's own: a standard stream connected at initialisation rather
   // than through the connection API.
   unit_preconnected = 0x1000,
+  // The runtime's own: output that the unit's file refused is kept by the
+  // runtime, to be written at the next flush (which reports the refusal
+  // until then).
+  unit_output_kept = 0x2000,
 };
 
 // An I/O error handler: the address of a Fortran procedure.
