@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,3 +44,13 @@ int bench_c_putc(const char* path, int64_t size) {
 
 
 void bench_remove(const char* path) { unlink(path); }
+
+/* Raises the descriptor limit as far as allowed; the new limit. */
+int64_t bench_raise_descriptor_limit(void) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return (int64_t)limit.rlim_cur;
+}

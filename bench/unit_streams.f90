@@ -37,6 +37,9 @@ module bench_clock
     end subroutine
     subroutine bench_floor_put_reset() bind(c)
     end subroutine
+    integer(c_int64_t) function bench_raise_descriptor_limit() bind(c)
+      import
+    end function
   end interface
 contains
   real(8) function seconds_since(start)
@@ -85,12 +88,15 @@ module library_routines
   integer, external :: fgetc, fputc, flush
   integer, external :: floor_getc, floor_putc
 contains
-  integer(8) function library_getc_sum(path, path_kind) result(sum)
+  integer(8) function library_getc_sum(path, path_kind, unit) result(sum)
     character(*), intent(in) :: path, path_kind
-    integer, parameter :: u = 21
+    integer, intent(in), optional :: unit
+    integer :: u
     character :: ch
     integer :: status
     sum = 0
+    u = 21
+    if (present(unit)) u = unit
     call qelrt_connect(u, path, 'read', path_kind, 65536, status)
     if (status /= 0) error stop 'connect for reading'
     do while (fgetc(u, ch) == 0)
@@ -151,6 +157,18 @@ contains
     end do
   end subroutine
 
+  ! Connects count units from first on /dev/null; the count connected.
+  integer function connect_many(first, count) result(connected)
+    integer, intent(in) :: first, count
+    integer :: u, status
+    connected = 0
+    do u = first, first + count - 1
+      call qelrt_connect(u, '/dev/null', 'write', 'descriptor', 16, status)
+      if (status /= 0) exit
+      connected = connected + 1
+    end do
+  end function
+
   integer(8) function floor_getc_sum(path) result(sum)
     character(*), intent(in) :: path
     character :: ch
@@ -176,7 +194,9 @@ program bench_unit_streams
   integer(8) :: size, megabytes, expected, sum
   integer(c_int64_t) :: start
   real(8) :: t_intrinsic, t_library, t_descriptor, t_c, t_floor, t_put_intrinsic, t_put_library, &
-             t_put_c, t_null_intrinsic, t_null_library, t_host, t_put_host, t_put_floor
+             t_put_c, t_null_intrinsic, t_null_library, t_host, t_put_host, t_put_floor, &
+             t_crowded
+  integer :: crowd
 
   megabytes = 20
   if (command_argument_count() > 0) then
@@ -202,6 +222,12 @@ program bench_unit_streams
   t_host = huge(1.0d0)
   t_put_host = huge(1.0d0)
   t_put_floor = huge(1.0d0)
+  t_crowded = huge(1.0d0)
+  if (bench_raise_descriptor_limit() > 10100) then
+    crowd = connect_many(200000, 10000)
+  else
+    crowd = connect_many(200000, int(bench_raise_descriptor_limit()) - 100)
+  end if
   do round = 1, rounds
     start = bench_clock_ns()
     sum = bench_c_getc_sum(input // c_null_char)
@@ -222,6 +248,11 @@ program bench_unit_streams
     sum = library_getc_sum(input, 'descriptor')
     t_descriptor = min(t_descriptor, seconds_since(start))
     call check(sum, 'fgetc_ (descriptor unit)')
+
+    start = bench_clock_ns()
+    sum = library_getc_sum(input, 'stream', 100000)
+    t_crowded = min(t_crowded, seconds_since(start))
+    call check(sum, 'fgetc_ (unit 100000 among many)')
 
     start = bench_clock_ns()
     sum = library_host_getc_sum(input)
@@ -273,6 +304,7 @@ program bench_unit_streams
   call show('external routine in a shared library, no work', t_floor)
   call show('fgetc_ on a stream unit of our runtime', t_library)
   call show('fgetc_ on a descriptor unit of our runtime', t_descriptor)
+  call show('fgetc_ on unit 100000 among many connected', t_crowded)
   call show('fgetc_ on a unit opened with OPEN', t_host)
   call show('gfortran FGETC intrinsic', t_intrinsic)
   print '(a)', 'writing as many characters one at a time'
@@ -294,6 +326,9 @@ program bench_unit_streams
              t_descriptor / t_floor <= 1.4)
   call ratio('fputc_ (stream) / call floor', t_put_library / t_put_floor, 'at most 1.4', &
              t_put_library / t_put_floor <= 1.4)
+  print '(2x,a,i0,a)', '(unit 100000 beside ', crowd, ' other connected units; unit 21 alone)'
+  call ratio('fgetc_ unit 100000 / unit 21', t_crowded / t_library, 'at most 1.25', &
+             t_crowded / t_library <= 1.25)
   call ratio('FGETC / fgetc_ (stream)', t_intrinsic / t_library, 'for scale', .true.)
   call ratio('FPUTC / fputc_ (stream)', t_put_intrinsic / t_put_library, 'for scale', .true.)
   call ratio('fgetc_ (stream) / C loop', t_library / t_c, 'for scale', .true.)

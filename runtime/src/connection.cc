@@ -126,7 +126,7 @@ QELRT_EXPORT int connect_descriptor(std::int64_t unit, int fd, access_mode mode,
                                     transfer_path path_kind, std::uint32_t buffer_size) {
   if (!valid_target(unit, buffer_size)) return EINVAL;
   if (fcntl(fd, F_GETFD) == -1) return errno;
-  held_unit held(unit);
+  held_unit held(unit, held_unit::to_connect{});
   if (held.status() != 0) return held.status();
   return attach_descriptor(held.entry(), fd, mode, path_kind, buffer_size);
 }

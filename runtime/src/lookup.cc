@@ -14,11 +14,20 @@ namespace qelrt {
 held_unit::held_unit(std::int64_t number)
     : status_(__f90_get_numbered_unit_r(&record_, number)) {}
 
+held_unit::held_unit(std::int64_t number, to_connect)
+    : status_(hold_for_connection(number, record_)) {}
+
 held_unit::~held_unit() {
   if (status_ == 0) __f90_release_unit(record_);
 }
 
 namespace {
+
+// What a lookup hands out for a unit that has no record: closed, the same
+// for every caller, and never written (nobody writes into a closed unit but
+// to connect it, which makes the unit's own record first). Its hold is
+// nothing to take or end.
+constinit unit_entry closed_unit(-1);
 
 unit_record* held_standard_unit(std::int64_t number) {
   // A failed initialisation still leaves a (closed) unit to hand out.
@@ -29,28 +38,45 @@ unit_record* held_standard_unit(std::int64_t number) {
   return entry;
 }
 
+std::int32_t check_lookup(std::int64_t number) {
+  if (number < 0) return negative_unit_error;
+  if (std::int32_t status = ensure_initialised(); status != 0) return status;
+  return fault_injection::lookup_failure.load();
+}
+
 }  // namespace
+
+std::int32_t hold_for_connection(std::int64_t number, unit_record*& unit) {
+  if (std::int32_t status = check_lookup(number); status != 0) return status;
+  unit_entry* entry = find_or_create_entry(number);
+  if (entry == nullptr) return ENOMEM;
+  hold(*entry);
+  unit = entry;
+  return 0;
+}
 
 }  // namespace qelrt
 
 using namespace qelrt;
 
-// A unit held until the caller releases it; the record is created closed on
-// first sight of its number.
+// A unit held until the caller releases it. A unit that was never connected
+// has no record of its own: it gets the closed one, and leaves nothing
+// behind.
 extern "C" QELRT_EXPORT std::int32_t __f90_get_numbered_unit_r(unit_record** unit,
                                                                std::int64_t number) {
-  if (number < 0) return negative_unit_error;
-  if (std::int32_t status = ensure_initialised(); status != 0) return status;
-  if (std::int32_t injected = fault_injection::lookup_failure.load(); injected != 0)
-    return injected;
-  unit_entry* entry = find_or_create_entry(number);
-  if (entry == nullptr) return ENOMEM;
+  if (std::int32_t status = check_lookup(number); status != 0) return status;
+  unit_entry* entry = find_entry(number);
+  if (entry == nullptr) {
+    *unit = &closed_unit;
+    return 0;
+  }
   hold(*entry);
   *unit = entry;
   return 0;
 }
 
 extern "C" QELRT_EXPORT void __f90_release_unit(unit_record* unit) {
+  if (unit == &closed_unit) return;
   release(*entry_of(unit));
 }
 

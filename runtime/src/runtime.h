@@ -18,10 +18,16 @@ inline constexpr std::int32_t negative_unit_error = 1001;
 inline constexpr std::int32_t not_writable_error = 1028;
 inline constexpr std::int32_t not_readable_error = 1029;
 
-// A hold for the length of a scope, taken by lookup.
+// A unit held for connecting it, its record made if it has none: 0 or an
+// error number (as __f90_get_numbered_unit_r).
+std::int32_t hold_for_connection(std::int64_t number, unit_record*& unit);
+
+// A hold for the length of a scope, taken by lookup (or for connecting).
 class held_unit {
  public:
+  struct to_connect {};
   explicit held_unit(std::int64_t number);
+  held_unit(std::int64_t number, to_connect);
   ~held_unit();
   held_unit(const held_unit&) = delete;
   held_unit& operator=(const held_unit&) = delete;

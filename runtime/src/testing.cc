@@ -5,6 +5,7 @@
 #include "fault_injection.h"
 #include "qelrt/unit.h"
 #include "initialisation.h"
+#include "units.h"
 
 namespace qelrt::fault_injection {
 
@@ -38,5 +39,7 @@ QELRT_EXPORT void fail_flushes(std::int32_t number) {
 QELRT_EXPORT std::uint64_t flush_unit_calls() {
   return fault_injection::flush_calls.load();
 }
+
+QELRT_EXPORT std::uint64_t unit_records() { return all_entries().size(); }
 
 }  // namespace qelrt::testing

@@ -28,7 +28,9 @@ struct hold_state {
 // Entries are created on first lookup and never freed while the process
 // runs, so a pointer to one stays valid for good.
 struct unit_entry : unit_record {
-  explicit unit_entry(std::int64_t unit_number);
+  explicit constexpr unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_number) {
+    fd = -1;
+  }
 
   std::int64_t number;
   std::mutex lock;

@@ -1,7 +1,6 @@
 // The unit table, and holding and releasing its units.
-#include <array>
 #include <atomic>
-#include <map>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -13,84 +12,89 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT unit_record* qelrt_direct_units[128] = {};
+QELRT_EXPORT qelrt_unit_slot* qelrt_direct_slots = nullptr;
+QELRT_EXPORT std::uint32_t qelrt_direct_shift = 64;
 }
 
 namespace qelrt {
 
-unit_entry::unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_number) {
-  fd = -1;
-}
-
 namespace {
 
-// Small unit numbers are found without a lock.
-constexpr std::int64_t small_unit_count = std::size(qelrt_direct_units);
-std::array<unit_record*, small_unit_count> small_units{};
+bool running_single_threaded();
 
-// Whether qelrt_direct_units is filled. Only a process with one thread reads
-// it, where its writer is the reader; relaxed order is enough, and in a
-// process with several threads what it holds does not matter.
-std::atomic<bool> direct_lookups{false};
-
-void publish_direct(std::int64_t number, unit_record* unit) {
-  __atomic_store_n(&qelrt_direct_units[number], unit, __ATOMIC_RELAXED);
-}
-
+// Every unit that has a record, by number: open addressing over 2^k slots,
+// at most half of them used, so that finding a unit takes a probe or two
+// however many units there are. Records are made when a unit is connected
+// (a lookup of a unit that never was connected makes none) and never
+// freed while the process runs, so a pointer to one stays valid for good.
+// The lock guards the slots; a process with one thread needs no lock.
 struct unit_table {
-  std::mutex large_units_lock;
-  std::map<std::int64_t, unit_entry*> large_units;
+  std::mutex lock;
+  qelrt_unit_slot* slots = nullptr;
+  std::uint32_t shift = 64;  // the slot count is 2^(64 - shift)
+  std::size_t count = 0;
 };
 
-// Made at the first lookup and never destroyed: the exit-time flush runs
-// after static destructors.
-std::atomic<unit_table*> table_instance{nullptr};
+// Constant-initialised: nothing runs at load, and it outlives the exit-time
+// flush, which runs after static destructors.
+constinit unit_table table;
 
-// Null when there is no memory for it.
-unit_table* table() {
-  unit_table* instance = table_instance.load(std::memory_order_acquire);
-  if (instance != nullptr) return instance;
-  auto* fresh = new (std::nothrow) unit_table;
-  if (fresh == nullptr) return nullptr;
-  if (table_instance.compare_exchange_strong(instance, fresh, std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
-    return fresh;
-  delete fresh;  // another thread made it first
-  return instance;
+// Whether the inline lookup may read the slots. Only a process with one
+// thread reads them, where their writer is the reader; relaxed order is
+// enough, and in a process with several threads what they hold does not
+// matter.
+std::atomic<bool> direct_lookups{false};
+
+void publish_slots() {
+  const bool allowed = direct_lookups.load();
+  __atomic_store_n(&qelrt_direct_slots, allowed ? table.slots : nullptr, __ATOMIC_RELAXED);
+  __atomic_store_n(&qelrt_direct_shift, table.shift, __ATOMIC_RELAXED);
 }
 
-unit_entry* small_entry(std::int64_t number) {
-  unit_record*& slot = small_units[static_cast<std::size_t>(number)];
-  unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
-  if (entry != nullptr) return entry_of(entry);
-  auto* fresh = new (std::nothrow) unit_entry(number);
-  if (fresh == nullptr) return nullptr;
-  unit_record* published = fresh;
-  if (__atomic_compare_exchange_n(&slot, &entry, published, false, __ATOMIC_ACQ_REL,
-                                  __ATOMIC_ACQUIRE)) {
-    if (direct_lookups.load()) publish_direct(number, fresh);
-    return fresh;
+// A lock on the table where the process has several threads.
+class table_guard {
+ public:
+  table_guard() : locked_(!running_single_threaded()) {
+    if (locked_) table.lock.lock();
   }
-  delete fresh;  // another thread created it first
-  return entry_of(entry);
+  ~table_guard() {
+    if (locked_) table.lock.unlock();
+  }
+  table_guard(const table_guard&) = delete;
+  table_guard& operator=(const table_guard&) = delete;
+
+ private:
+  bool locked_;
+};
+
+// The slot of number: its own, or the empty one where it would go.
+qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::uint32_t shift, std::int64_t number) {
+  const std::uint64_t mask = ~std::uint64_t{0} >> shift;
+  for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
+    qelrt_unit_slot& slot = slots[index];
+    if (slot.unit == nullptr || slot.number == number) return slot;
+  }
 }
 
-unit_entry* large_entry(std::int64_t number) {
-  unit_table* existing = table();
-  if (existing == nullptr) return nullptr;
-  unit_table& units = *existing;
-  std::lock_guard guard(units.large_units_lock);
-  auto found = units.large_units.find(number);
-  if (found != units.large_units.end()) return found->second;
-  auto* fresh = new (std::nothrow) unit_entry(number);
-  if (fresh == nullptr) return nullptr;
-  try {
-    units.large_units.emplace(number, fresh);
-  } catch (const std::bad_alloc&) {
-    delete fresh;
-    return nullptr;
-  }
-  return fresh;
+// Makes room for one more unit: false when there is no memory for it.
+bool make_room() {
+  const std::size_t capacity = table.slots == nullptr ? 0 : std::size_t{1} << (64 - table.shift);
+  if (2 * (table.count + 1) <= capacity) return true;
+  const std::uint32_t shift = table.slots == nullptr ? 60 : table.shift - 1;
+  const std::size_t grown = std::size_t{1} << (64 - shift);
+  auto* slots = static_cast<qelrt_unit_slot*>(std::calloc(grown, sizeof(qelrt_unit_slot)));
+  if (slots == nullptr) return false;
+  for (std::size_t index = 0; index < capacity; ++index)
+    if (const qelrt_unit_slot& old = table.slots[index]; old.unit != nullptr)
+      slot_of(slots, shift, old.number) = old;
+  qelrt_unit_slot* const replaced = table.slots;
+  table.slots = slots;
+  table.shift = shift;
+  // The inline lookup never sees the old slots again before they go: it
+  // runs only on this thread, in a process that has no other.
+  publish_slots();
+  std::free(replaced);
+  return true;
 }
 
 // A process with one thread needs no locks; glibc says so cheaply.
@@ -120,26 +124,37 @@ void unlock_held_stream(unit_entry& entry) {
 
 }  // namespace
 
+unit_entry* find_entry(std::int64_t number) {
+  table_guard guard;
+  if (table.slots == nullptr) return nullptr;
+  return entry_of(slot_of(table.slots, table.shift, number).unit);
+}
+
 unit_entry* find_or_create_entry(std::int64_t number) {
-  if (number < small_unit_count) return small_entry(number);
-  return large_entry(number);
+  table_guard guard;
+  if (table.slots != nullptr)
+    if (unit_record* found = slot_of(table.slots, table.shift, number).unit; found != nullptr)
+      return entry_of(found);
+  if (!make_room()) return nullptr;
+  auto* fresh = new (std::nothrow) unit_entry(number);
+  if (fresh == nullptr) return nullptr;
+  slot_of(table.slots, table.shift, number) = qelrt_unit_slot{number, fresh};
+  ++table.count;
+  return fresh;
 }
 
 std::vector<unit_entry*> all_entries() {
   std::vector<unit_entry*> entries;
-  // Without memory for the list, the units found so far are all there is.
+  // Copied out so that no unit is held under the table's lock. Without
+  // memory for the list, the units found so far are all there is.
+  table_guard guard;
+  if (table.slots == nullptr) return entries;
+  const std::size_t capacity = std::size_t{1} << (64 - table.shift);
   try {
-    for (unit_record*& slot : small_units) {
-      unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
-      if (entry != nullptr) entries.push_back(entry_of(entry));
-    }
-    // A process that never looked a large unit up has no table to visit.
-    unit_table* existing = table_instance.load(std::memory_order_acquire);
-    if (existing == nullptr) return entries;
-    unit_table& units = *existing;
-    // Copied out so that no unit is held under the table's lock.
-    std::lock_guard guard(units.large_units_lock);
-    for (const auto& [number, entry] : units.large_units) entries.push_back(entry);
+    entries.reserve(table.count);
+    for (std::size_t index = 0; index < capacity; ++index)
+      if (unit_record* unit = table.slots[index].unit; unit != nullptr)
+        entries.push_back(entry_of(unit));
   } catch (const std::bad_alloc&) {
   }
   return entries;
@@ -149,32 +164,33 @@ void forget_other_threads_holds() {
   const pthread_t self = pthread_self();
   // The lock of a unit that another thread held, or was taking, when the
   // process forked would stay taken for good: it starts afresh.
-  const auto forget = [self](unit_entry& entry) {
-    if (entry.hold.took_unit_lock && pthread_equal(entry.hold.holder, self) != 0) return;
-    if (entry.lock.try_lock()) {
-      entry.lock.unlock();
-      return;
-    }
-    new (&entry.lock) std::mutex;
-    entry.hold = hold_state{};
+  const auto start_afresh = [](std::mutex& lock) {
+    if (lock.try_lock())
+      lock.unlock();
+    else
+      new (&lock) std::mutex;
   };
-  for (unit_record*& slot : small_units)
-    if (unit_record* entry = __atomic_load_n(&slot, __ATOMIC_ACQUIRE); entry != nullptr)
-      forget(*entry_of(entry));
-  unit_table* existing = table_instance.load(std::memory_order_acquire);
-  if (existing == nullptr) return;
-  if (existing->large_units_lock.try_lock())
-    existing->large_units_lock.unlock();
-  else
-    new (&existing->large_units_lock) std::mutex;
-  for (const auto& [number, entry] : existing->large_units) forget(*entry);
+  start_afresh(table.lock);
+  if (table.slots == nullptr) return;
+  const std::size_t capacity = std::size_t{1} << (64 - table.shift);
+  for (std::size_t index = 0; index < capacity; ++index) {
+    unit_record* unit = table.slots[index].unit;
+    if (unit == nullptr) continue;
+    unit_entry& entry = *entry_of(unit);
+    if (entry.hold.took_unit_lock && pthread_equal(entry.hold.holder, self) != 0) continue;
+    if (!entry.lock.try_lock()) {
+      new (&entry.lock) std::mutex;
+      entry.hold = hold_state{};
+    } else {
+      entry.lock.unlock();
+    }
+  }
 }
 
 void publish_direct_lookups(bool allowed) {
+  table_guard guard;
   direct_lookups.store(allowed);
-  for (std::size_t number = 0; number < small_units.size(); ++number)
-    publish_direct(static_cast<std::int64_t>(number),
-                   allowed ? __atomic_load_n(&small_units[number], __ATOMIC_ACQUIRE) : nullptr);
+  publish_slots();
 }
 
 void hold(unit_entry& entry) {

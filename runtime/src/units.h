@@ -9,8 +9,10 @@
 
 namespace qelrt {
 
-// The entry of a unit number, made closed on first sight. Null when there is
-// no memory for a new entry.
+// The entry of a unit number, or null when it has none.
+unit_entry* find_entry(std::int64_t number);
+// The same, made closed when it has none (to be connected). Null when there
+// is no memory for a new entry.
 unit_entry* find_or_create_entry(std::int64_t number);
 // Every entry created so far, by unit number.
 std::vector<unit_entry*> all_entries();
@@ -19,8 +21,7 @@ std::vector<unit_entry*> all_entries();
 // are dropped, so that the child's clean-up and lookups find the units free.
 void forget_other_threads_holds();
 
-// Fills qelrt_direct_units (for the inline lookup of qelrt/unit.h) with the
-// small entries, or empties it.
+// Lets the inline lookup of qelrt/unit.h read the table, or stops it.
 void publish_direct_lookups(bool allowed);
 
 // Holds. try_hold gives up instead of waiting for another holder.

@@ -1,11 +1,15 @@
 // The unit table: lookup, initialisation, preconnected units and holds.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "fixtures.h"
 #include "qelrt/connect.h"
@@ -104,22 +108,51 @@ TEST(RuntimeInitialisation, RepeatedKeepsUnitsAndReconnectsClosedStandardOnes) {
   EXPECT_EQ(qelrt::disconnect(51), 0);
 }
 
-TEST(RuntimeLookup, UnopenedUnitIsAClosedRecordThatStays) {
+// A million lookups of units never connected leave no record behind.
+TEST(RuntimeLookup, UnitNeverConnectedIsClosedAndLeavesNoRecord) {
+  ASSERT_EQ(__f90_initio_r(), 0);
+  const std::uint64_t records = qelrt::testing::unit_records();
   for (std::int64_t number : {std::int64_t{77}, std::int64_t{1} << 40}) {
     SCOPED_TRACE(number);
-    unit_record* first = nullptr;
-    ASSERT_EQ(__f90_get_numbered_unit_r(&first, number), 0);
-    EXPECT_EQ(first->state, 0u);
-    EXPECT_EQ(first->fd, -1);
-    EXPECT_EQ(first->stream, nullptr);
-    EXPECT_EQ(first->buffer_base, nullptr);
-    __f90_release_unit(first);
-
-    unit_record* again = nullptr;
-    ASSERT_EQ(__f90_get_numbered_unit_r(&again, number), 0);
-    EXPECT_EQ(again, first);
-    __f90_release_unit(again);
+    unit_record* unit = nullptr;
+    ASSERT_EQ(__f90_get_numbered_unit_r(&unit, number), 0);
+    EXPECT_EQ(unit->state, 0u);
+    EXPECT_EQ(unit->fd, -1);
+    EXPECT_EQ(unit->stream, nullptr);
+    EXPECT_EQ(unit->buffer_base, nullptr);
+    __f90_release_unit(unit);
   }
+  for (std::int64_t number = 1000000; number < 2000000; ++number) {
+    unit_record* unit = nullptr;
+    ASSERT_EQ(__f90_get_numbered_unit_r(&unit, number), 0);
+    __f90_release_unit(unit);
+  }
+  EXPECT_EQ(qelrt::testing::unit_records(), records);
+}
+
+// Connected units are found among many, whatever their numbers: each on
+// a descriptor of its own.
+TEST(RuntimeLookup, ManyConnectedUnitsAreEachFoundAsThemselves) {
+  scratch_directory scratch;
+  const std::string path = scratch.path("shared");
+  std::vector<std::pair<std::int64_t, int>> connected;
+  std::vector<std::int64_t> numbers = {200, 5000, 100000, std::int64_t{1} << 40, 3000000000};
+  for (std::int64_t number = 10000; number < 10300; ++number) numbers.push_back(number);
+  for (std::int64_t number : numbers) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(qelrt::connect_descriptor(number, fd, qelrt::access_mode::write,
+                                        qelrt::transfer_path::descriptor),
+              0);
+    connected.emplace_back(number, fd);
+  }
+  for (const auto& [number, fd] : connected) {
+    held_unit unit(number);
+    ASSERT_EQ(unit.status(), 0);
+    ASSERT_NE(unit->state & unit_open, 0u) << number;
+    ASSERT_EQ(unit->fd, fd) << number;
+  }
+  for (const auto& [number, fd] : connected) ASSERT_EQ(qelrt::disconnect(number), 0);
 }
 
 TEST(RuntimeLookup, NegativeUnitNumberIsRefused) {
@@ -144,6 +177,10 @@ TEST(RuntimeHold, BlocksAnotherThreadsLookupUntilRelease) {
   std::atomic<bool> holder_released{false};
   std::atomic<bool> waiter_saw_release{false};
 
+  scratch_directory scratch;
+  ASSERT_EQ(qelrt::connect_file(53, scratch.path("held").c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::descriptor),
+            0);
   std::thread holder([&] {
     unit_record* unit = nullptr;
     ASSERT_EQ(__f90_get_numbered_unit_r(&unit, 53), 0);
@@ -163,6 +200,7 @@ TEST(RuntimeHold, BlocksAnotherThreadsLookupUntilRelease) {
   holder.join();
   waiter.join();
   EXPECT_TRUE(waiter_saw_release);
+  EXPECT_EQ(qelrt::disconnect(53), 0);
 }
 
 // Whether another thread could lock stream right now (it unlocks again).
@@ -230,29 +268,42 @@ bool one_thread() {
 #endif
 }
 
-TEST(RuntimeInlineLookup, FindsARecordThatExistsInAProcessWithOneThread) {
+// A unit connected for a test (on a file of the scratch directory).
+void connect_unit(std::int64_t number, const scratch_directory& scratch) {
+  ASSERT_EQ(qelrt::connect_file(number, scratch.path(std::to_string(number)).c_str(),
+                                qelrt::access_mode::write, qelrt::transfer_path::descriptor),
+            0);
+}
+
+TEST(RuntimeInlineLookup, FindsAConnectedUnitOfAnyNumberInAProcessWithOneThread) {
   if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
-  unit_record* record = nullptr;
-  {
-    held_unit unit(57);
-    ASSERT_EQ(unit.status(), 0);
-    record = unit.get();
+  scratch_directory scratch;
+  for (const std::int64_t number : {std::int64_t{57}, std::int64_t{128}, std::int64_t{100000},
+                                    std::int64_t{1} << 40}) {
+    SCOPED_TRACE(number);
+    qelrt::direct_hold hold;
+    EXPECT_FALSE(qelrt::hold_directly(number, hold)) << "not connected yet";
+    connect_unit(number, scratch);
+    unit_record* record = nullptr;
+    {
+      held_unit unit(number);
+      ASSERT_EQ(unit.status(), 0);
+      record = unit.get();
+    }
+    ASSERT_TRUE(qelrt::hold_directly(number, hold));
+    EXPECT_EQ(hold.unit, record);
+    EXPECT_EQ(hold.stream_at_lookup, record->stream);
+    qelrt::release_directly(hold);
+    EXPECT_EQ(qelrt::disconnect(number), 0);
   }
   qelrt::direct_hold hold;
-  ASSERT_TRUE(qelrt::hold_directly(57, hold));
-  EXPECT_EQ(hold.unit, record);
-  EXPECT_EQ(hold.stream_at_lookup, record->stream);
-  qelrt::release_directly(hold);
   EXPECT_FALSE(qelrt::hold_directly(-1, hold));
-  EXPECT_FALSE(qelrt::hold_directly(128, hold));
-  EXPECT_FALSE(qelrt::hold_directly(126, hold)) << "no record made yet";
-  { held_unit unit(126); }
-  EXPECT_TRUE(qelrt::hold_directly(126, hold));
 }
 
 TEST(RuntimeInlineLookup, IsRefusedWhileLookupsFailAndBeforeInitialisation) {
   if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
-  { held_unit unit(58); }
+  scratch_directory scratch;
+  connect_unit(58, scratch);
   qelrt::direct_hold hold;
   ASSERT_TRUE(qelrt::hold_directly(58, hold));
   qelrt::testing::fail_lookups(1044);
@@ -263,13 +314,16 @@ TEST(RuntimeInlineLookup, IsRefusedWhileLookupsFailAndBeforeInitialisation) {
   EXPECT_FALSE(qelrt::hold_directly(58, hold));
   { held_unit unit(58); }  // initialises again
   EXPECT_TRUE(qelrt::hold_directly(58, hold));
+  EXPECT_EQ(qelrt::disconnect(58), 0);
 }
 
 TEST(RuntimeInlineLookup, IsRefusedOnceTheProcessHasAnotherThread) {
-  { held_unit unit(59); }
+  scratch_directory scratch;
+  connect_unit(59, scratch);
   std::thread([] {}).join();
   qelrt::direct_hold hold;
   EXPECT_FALSE(qelrt::hold_directly(59, hold));
+  EXPECT_EQ(qelrt::disconnect(59), 0);
 }
 
 // As ReleaseUnlocksAStreamAttachedDuringTheHold, for a hold taken inline.

@@ -17,5 +17,7 @@ void fail_lookups(std::int32_t number);
 void fail_flushes(std::int32_t number);
 // Calls of __f90_flush_unit_r so far (also those that failed).
 std::uint64_t flush_unit_calls();
+// Unit records that exist (units connected now or before).
+std::uint64_t unit_records();
 
 }  // namespace qelrt::testing

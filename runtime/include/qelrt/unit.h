@@ -94,12 +94,18 @@ std::int32_t __f90_flush_all(void);
 // Finishes every unit before the process ends.
 void __f90_cleanup(void);
 
-// For the inline lookup below: units 0 to 127 by number, each null until its
-// record exists, and all null while no lookup may be made inline (the
-// runtime not initialised, or a test fault of lookups armed). Only a process
-// with one thread reads it, so its writer is the reader: relaxed atomic
+// For the inline lookup below: every unit that has a record, by number, in
+// 2^(64 - qelrt_direct_shift) slots probed from unit_slot_hash(number);
+// qelrt_direct_slots is null while no lookup may be made inline (the runtime
+// not initialised, or a test fault of lookups armed). Only a process with
+// one thread reads them, so their writer is the reader: relaxed atomic
 // order is enough.
-extern unit_record* qelrt_direct_units[128];
+struct qelrt_unit_slot {
+  std::int64_t number;
+  unit_record* unit;  // null: a free slot, where the probe for a number ends
+};
+extern qelrt_unit_slot* qelrt_direct_slots;
+extern std::uint32_t qelrt_direct_shift;
 
 // Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
 // the runtime's own messages by number. Null when there is no text.
@@ -128,18 +134,29 @@ struct direct_hold {
   std::FILE* stream_at_lookup = nullptr;
 };
 
+// Where a unit's probe starts: the top bits of this (Fibonacci hashing).
+inline std::uint64_t unit_slot_hash(std::int64_t number) {
+  return static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u;
+}
+
 // Holds unit number inline and returns true, or returns false when the
-// caller must call __f90_get_numbered_unit_r (several threads, a number of
-// 128 or more, a record not made yet, the runtime not initialised).
+// caller must call __f90_get_numbered_unit_r (several threads, a unit
+// without a record, the runtime not initialised).
 inline bool hold_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded == 0) return false;
-  if (static_cast<std::uint64_t>(number) >= std::size(qelrt_direct_units)) return false;
-  unit_record* unit = __atomic_load_n(&qelrt_direct_units[number], __ATOMIC_RELAXED);
-  if (unit == nullptr) return false;
-  hold.unit = unit;
-  hold.stream_at_lookup = unit->stream;
-  return true;
+  const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_slots, __ATOMIC_RELAXED);
+  if (slots == nullptr) return false;
+  const std::uint32_t shift = __atomic_load_n(&qelrt_direct_shift, __ATOMIC_RELAXED);
+  const std::uint64_t mask = ~std::uint64_t{0} >> shift;
+  for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
+    const qelrt_unit_slot& slot = slots[index];
+    if (slot.unit == nullptr) return false;
+    if (slot.number != number) continue;
+    hold.unit = slot.unit;
+    hold.stream_at_lookup = slot.unit->stream;
+    return true;
+  }
 #else
   (void)number;
   (void)hold;
