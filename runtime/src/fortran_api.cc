@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,9 +68,13 @@ std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path,
       transfer_path_named(trimmed(path_kind, path_kind_len));
   if (!mode || !kind || *buffer_size <= 0) return EINVAL;
   // Fortran text is not NUL-terminated.
-  std::string c_path(name);
-  return connect_file(*unit, c_path.c_str(), *mode, *kind,
-                      static_cast<std::uint32_t>(*buffer_size));
+  try {
+    const std::string c_path(name);
+    return connect_file(*unit, c_path.c_str(), *mode, *kind,
+                        static_cast<std::uint32_t>(*buffer_size));
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT qelrt_unit_slot* qelrt_direct_slots = nullptr;
-QELRT_EXPORT std::uint32_t qelrt_direct_shift = 64;
+QELRT_EXPORT qelrt_unit_index qelrt_direct_index = {nullptr, 64};
 }
 
 namespace qelrt {
@@ -47,8 +46,8 @@ std::atomic<bool> direct_lookups{false};
 
 void publish_slots() {
   const bool allowed = direct_lookups.load();
-  __atomic_store_n(&qelrt_direct_slots, allowed ? table.slots : nullptr, __ATOMIC_RELAXED);
-  __atomic_store_n(&qelrt_direct_shift, table.shift, __ATOMIC_RELAXED);
+  __atomic_store_n(&qelrt_direct_index.slots, allowed ? table.slots : nullptr, __ATOMIC_RELAXED);
+  __atomic_store_n(&qelrt_direct_index.shift, table.shift, __ATOMIC_RELAXED);
 }
 
 // A lock on the table where the process has several threads.

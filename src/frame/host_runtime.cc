@@ -40,6 +40,12 @@ const host_fortran_runtime* search() {
     // dlvsym may set errno; the callers' errno is theirs.
     const int saved_errno = errno;
     const bool found_gfortran = find_gfortran(gfortran);
+    // A failed search leaves a message behind: the program's own dlerror
+    // must not find ours, and reading it twice gives its buffer back.
+    if (!found_gfortran) {
+      dlerror();
+      dlerror();
+    }
     errno = saved_errno;
     state.store(found_gfortran ? found : none, std::memory_order_release);
   }

@@ -41,7 +41,7 @@ inline bool serves_unit(const unit_record& unit) {
 // is held and status() is the number to report (the caller decides whether
 // it goes into errno); otherwise the unit is released when the guard ends.
 //
-// Where the runtime allows it (one thread, an initialised runtime, a small
+// Where the runtime allows it (one thread, an initialised runtime, a
 // unit whose record exists) the unit is held by the runtime's inline
 // lookup, which implies the first two steps; everything else takes the
 // common order through the runtime's operations, out of line.

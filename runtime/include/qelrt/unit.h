@@ -95,17 +95,19 @@ std::int32_t __f90_flush_all(void);
 void __f90_cleanup(void);
 
 // For the inline lookup below: every unit that has a record, by number, in
-// 2^(64 - qelrt_direct_shift) slots probed from unit_slot_hash(number);
-// qelrt_direct_slots is null while no lookup may be made inline (the runtime
-// not initialised, or a test fault of lookups armed). Only a process with
-// one thread reads them, so their writer is the reader: relaxed atomic
-// order is enough.
+// 2^(64 - shift) slots probed from unit_slot_hash(number); slots is null
+// while no lookup may be made inline (the runtime not initialised, or a
+// test fault of lookups armed). Only a process with one thread reads it, so
+// its writer is the reader: relaxed atomic order is enough.
 struct qelrt_unit_slot {
   std::int64_t number;
   unit_record* unit;  // null: a free slot, where the probe for a number ends
 };
-extern qelrt_unit_slot* qelrt_direct_slots;
-extern std::uint32_t qelrt_direct_shift;
+struct qelrt_unit_index {
+  qelrt_unit_slot* slots;
+  std::uint32_t shift;
+};
+extern qelrt_unit_index qelrt_direct_index;
 
 // Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
 // the runtime's own messages by number. Null when there is no text.
@@ -145,9 +147,9 @@ inline std::uint64_t unit_slot_hash(std::int64_t number) {
 inline bool hold_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded == 0) return false;
-  const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_slots, __ATOMIC_RELAXED);
+  const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
   if (slots == nullptr) return false;
-  const std::uint32_t shift = __atomic_load_n(&qelrt_direct_shift, __ATOMIC_RELAXED);
+  const std::uint32_t shift = __atomic_load_n(&qelrt_direct_index.shift, __ATOMIC_RELAXED);
   const std::uint64_t mask = ~std::uint64_t{0} >> shift;
   for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
     const qelrt_unit_slot& slot = slots[index];
