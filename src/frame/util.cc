@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "frame/status.h"
 
@@ -110,7 +111,12 @@ command_string command_text(const char* text, hidden_length length) {
       return command;
     case text_shape::plain: break;
   }
-  command.block = std::make_unique_for_overwrite<char[]>(measured.length + 1);
+  command.block.reset(new (std::nothrow) char[measured.length + 1]);
+  if (!command.block) {
+    command.status = -1;
+    errno = ENOMEM;
+    return command;
+  }
   command.string = copy_terminated(text, measured.length, command.block.get());
   return command;
 }

@@ -76,7 +76,7 @@ converted_text lenient_path(const char* text, hidden_length length,
                             std::span<char, path_buffer_size> buffer);
 
 // No length limit; an empty, all-blank or NUL-led text gives -1021 with
-// errno set to 1021.
+// errno set to 1021, a copy that cannot be had -1 with errno ENOMEM.
 command_string command_text(const char* text, hidden_length length);
 
 // An environment variable's name: an empty, all-blank or NUL-led text gives

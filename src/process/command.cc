@@ -1,33 +1,96 @@
 #include "process/command.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 
 extern char** environ;
 
 namespace {
 
+// SIGINT and SIGQUIT are ignored process-wide while any command runs, from
+// whichever thread: the first command in saves the caller's actions and
+// ignores both, the last one out puts them back. The lock is held for those
+// steps only, never while a command runs.
+struct ignored_interrupts {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  unsigned running = 0;
+  struct sigaction interrupt {};
+  struct sigaction quit {};
+};
+
+constinit ignored_interrupts interrupts;
+
+pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
+std::atomic<bool> fork_handlers_registered{false};
+
+// A fork taken while another thread holds the lock must not leave the child
+// a lock nobody will release: the fork waits for it, and the child starts
+// afresh.
+void hold_for_fork() {
+  // A child forked before the registration's once completes runs it again;
+  // this tells it that the handlers it inherits are in place already.
+  fork_handlers_registered.store(true, std::memory_order_relaxed);
+  pthread_mutex_lock(&interrupts.lock);
+}
+void release_after_fork() { pthread_mutex_unlock(&interrupts.lock); }
+void start_afresh_in_child() {
+  // The commands running in the parent are not the child's: their ignoring
+  // ends here.
+  if (interrupts.running != 0) {
+    sigaction(SIGINT, &interrupts.interrupt, nullptr);
+    sigaction(SIGQUIT, &interrupts.quit, nullptr);
+    interrupts.running = 0;
+  }
+  pthread_mutex_init(&interrupts.lock, nullptr);
+}
+
+void register_fork_handlers() {
+  if (fork_handlers_registered.load(std::memory_order_relaxed)) return;
+  if (pthread_atfork(hold_for_fork, release_after_fork, start_afresh_in_child) == 0)
+    fork_handlers_registered.store(true, std::memory_order_release);
+}
+
+// Registered by the first command, not when the library is loaded.
+bool fork_handlers_in_place() {
+  pthread_once(&fork_handlers_once, register_fork_handlers);
+  return fork_handlers_registered.load(std::memory_order_acquire);
+}
+
 // The caller's signal state, changed for the command and put back however
 // the command ends.
 class command_signals {
  public:
   command_signals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
+    pthread_mutex_lock(&interrupts.lock);
+    if (interrupts.running++ == 0) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGINT, &ignore, &interrupts.interrupt);
+      sigaction(SIGQUIT, &ignore, &interrupts.quit);
+    }
+    // What the caller had before the first command, not another command's
+    // SIG_IGN.
+    interrupt_ignored_ = interrupts.interrupt.sa_handler == SIG_IGN;
+    quit_ignored_ = interrupts.quit.sa_handler == SIG_IGN;
+    pthread_mutex_unlock(&interrupts.lock);
     sigset_t child;
     sigemptyset(&child);
     sigaddset(&child, SIGCHLD);
     sigprocmask(SIG_BLOCK, &child, &mask_);
   }
   ~command_signals() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGQUIT, &quit_, nullptr);
+    pthread_mutex_lock(&interrupts.lock);
+    if (--interrupts.running == 0) {
+      sigaction(SIGINT, &interrupts.interrupt, nullptr);
+      sigaction(SIGQUIT, &interrupts.quit, nullptr);
+    }
+    pthread_mutex_unlock(&interrupts.lock);
     sigprocmask(SIG_SETMASK, &mask_, nullptr);
   }
   command_signals(const command_signals&) = delete;
@@ -39,8 +102,8 @@ class command_signals {
   bool describe(posix_spawnattr_t& attributes) const {
     sigset_t defaults;
     sigemptyset(&defaults);
-    if (interrupt_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-    if (quit_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    if (!interrupt_ignored_) sigaddset(&defaults, SIGINT);
+    if (!quit_ignored_) sigaddset(&defaults, SIGQUIT);
     return posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
            posix_spawnattr_setsigmask(&attributes, &mask_) == 0 &&
            posix_spawnattr_setflags(&attributes,
@@ -48,8 +111,8 @@ class command_signals {
   }
 
  private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
+  bool interrupt_ignored_ = false;
+  bool quit_ignored_ = false;
   sigset_t mask_{};
 };
 
@@ -63,6 +126,12 @@ constexpr int shell_not_run = 127 << 8;
 }  // namespace
 
 int run_command(const char* shell, const char* shell_name, const char* command) {
+  // Without the fork handlers a child forked at the wrong moment could hang
+  // in its first command; their registration wants a few bytes, once.
+  if (!fork_handlers_in_place()) {
+    errno = ENOMEM;
+    return -1;
+  }
   const command_signals signals;
   posix_spawnattr_t attributes;
   if (const int error = posix_spawnattr_init(&attributes); error != 0) {

@@ -1,6 +1,9 @@
 // Process control through real processes and real signals.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,14 +11,18 @@
 #include <libqel.h>
 #include <qelrt/connect.h>
 
+#include <barrier>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "scratch_directory.h"
 
@@ -50,12 +57,20 @@ class shell_variable {
   std::optional<std::string> old_;
 };
 
-// Runs body in a child process; its wait status.
+// An exception that escaped the body of in_child.
+constexpr int escaped_exception = 70;
+
+// Runs body in a child process; its wait status. An exception never takes
+// the child back into the suite: it ends the child with escaped_exception.
 template <typename Body>
 int in_child(Body body) {
   const pid_t child = fork();
   if (child == 0) {
-    body();
+    try {
+      body();
+    } catch (...) {
+      _exit(escaped_exception);
+    }
     _exit(0);
   }
   int status = 0;
@@ -86,6 +101,63 @@ volatile sig_atomic_t alarm_signal = 0;
 void note_alarm(int signum) { alarm_signal = signum; }
 
 void ignore_signal(int) {}
+
+// The dispositions of SIGINT and SIGQUIT set for one test, put back afterwards.
+class interrupt_dispositions {
+ public:
+  interrupt_dispositions(void (*interrupt)(int), void (*quit)(int)) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = interrupt;
+    sigaction(SIGINT, &action, &interrupt_before_);
+    action.sa_handler = quit;
+    sigaction(SIGQUIT, &action, &quit_before_);
+  }
+  ~interrupt_dispositions() {
+    sigaction(SIGINT, &interrupt_before_, nullptr);
+    sigaction(SIGQUIT, &quit_before_, nullptr);
+  }
+  interrupt_dispositions(const interrupt_dispositions&) = delete;
+  interrupt_dispositions& operator=(const interrupt_dispositions&) = delete;
+
+ private:
+  struct sigaction interrupt_before_ {};
+  struct sigaction quit_before_ {};
+};
+
+void (*current_handler(int signum))(int) {
+  struct sigaction action {};
+  sigaction(signum, nullptr, &action);
+  return action.sa_handler;
+}
+
+// A command that writes the signals it ignores (the SigIgn line of its
+// status) into path.
+std::string report_ignored_signals(const std::string& path) {
+  return "exec grep '^SigIgn:' /proc/self/status > '" + path + "'";
+}
+
+// The set of signals in a SigIgn line, bit n - 1 for signal n; 0 when the
+// line is missing.
+unsigned long long ignored_signals(const std::string& report) {
+  const std::size_t colon = report.find(':');
+  if (colon == std::string::npos) return 0;
+  return std::stoull(report.substr(colon + 1), nullptr, 16);
+}
+
+bool ignores(unsigned long long signals, int signum) { return (signals >> (signum - 1)) & 1; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 }  // namespace
 
@@ -219,6 +291,155 @@ TEST(CommandRunners, ThousandCommandsLeaveNothingBehind) {
   sigprocmask(SIG_SETMASK, nullptr, &mask_after);
   for (int signum = 1; signum < NSIG; ++signum)
     EXPECT_EQ(sigismember(&mask_before, signum), sigismember(&mask_after, signum)) << signum;
+}
+
+TEST(CommandRunners, CommandsOnSeveralThreadsPutTheSignalStateBack) {
+  // A handled SIGINT must start at its default in every command and an
+  // ignored SIGQUIT stay ignored, however the threads' commands overlap;
+  // after the last one both are as they were.
+  const interrupt_dispositions set(count_interrupt, SIG_IGN);
+  scratch_directory scratch;
+  constexpr int threads = 4;
+  constexpr int rounds = 20;
+  struct thread_result {
+    int failed_commands = 0;
+    int interrupt_ignored = 0;
+    int quit_not_ignored = 0;
+    bool mask_changed = false;
+  };
+  std::vector<thread_result> results(threads);
+  std::barrier start_together(threads);
+  std::vector<std::thread> runners;
+  for (int t = 0; t < threads; ++t) {
+    runners.emplace_back([&, t] {
+      thread_result& result = results[t];
+      const std::string report = scratch / ("ignored" + std::to_string(t));
+      const std::string command = report_ignored_signals(report);
+      sigset_t mask_before;
+      pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
+      for (int round = 0; round < rounds; ++round) {
+        start_together.arrive_and_wait();
+        // Both runners, so that system_ and sh_ overlap as well.
+        const int32_t status = (t + round) % 2 == 0 ? run_system(command) : run_sh(command);
+        if (status != 0) {
+          ++result.failed_commands;
+          continue;
+        }
+        const unsigned long long ignored = ignored_signals(contents(report));
+        if (ignores(ignored, SIGINT)) ++result.interrupt_ignored;
+        if (!ignores(ignored, SIGQUIT)) ++result.quit_not_ignored;
+      }
+      sigset_t mask_after;
+      pthread_sigmask(SIG_SETMASK, nullptr, &mask_after);
+      for (int signum = 1; signum < NSIG; ++signum)
+        if (sigismember(&mask_before, signum) != sigismember(&mask_after, signum))
+          result.mask_changed = true;
+    });
+  }
+  for (std::thread& runner : runners) runner.join();
+  for (int t = 0; t < threads; ++t) {
+    EXPECT_EQ(results[t].failed_commands, 0) << "thread " << t;
+    EXPECT_EQ(results[t].interrupt_ignored, 0) << "thread " << t;
+    EXPECT_EQ(results[t].quit_not_ignored, 0) << "thread " << t;
+    EXPECT_FALSE(results[t].mask_changed) << "thread " << t;
+  }
+  EXPECT_EQ(current_handler(SIGINT), &count_interrupt);
+  EXPECT_EQ(current_handler(SIGQUIT), SIG_IGN);
+}
+
+TEST(CommandRunners, AChildForkedDuringACommandHasTheSignalStateBefore) {
+  // The child runs none of the parent's commands: it must not keep their
+  // ignored SIGINT, and a command of its own must not hang on what the
+  // parent's runner held.
+  const interrupt_dispositions set(count_interrupt, SIG_DFL);
+  scratch_directory scratch;
+  const std::string started = scratch / "started";
+  const std::string release = scratch / "release";
+  ASSERT_EQ(mkfifo(started.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  int32_t held_status = -1;
+  std::thread holder([&] {
+    held_status = run_sh("echo > '" + started + "'; read line < '" + release + "'");
+  });
+  // Opened once the command writes to it: from here the command runs.
+  const int started_end = open(started.c_str(), O_RDONLY);
+  char byte = 0;
+  while (read(started_end, &byte, 1) > 0) {
+  }
+  close(started_end);
+  const bool ignored_meanwhile = current_handler(SIGINT) == SIG_IGN;
+  const int32_t child = fork_();
+  if (child == 0) {
+    // A command that hangs ends the child with SIGALRM.
+    signal(SIGALRM, SIG_DFL);
+    alarm(60);
+    if (current_handler(SIGINT) != &count_interrupt) _exit(1);
+    if (system_("exit 5", 6) != 5 << 8) _exit(2);
+    if (current_handler(SIGINT) != &count_interrupt) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  const int release_end = open(release.c_str(), O_WRONLY);
+  EXPECT_EQ(write(release_end, "\n", 1), 1);
+  close(release_end);
+  holder.join();
+  EXPECT_TRUE(ignored_meanwhile);
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the child's command hung";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(held_status, 0);
+  EXPECT_EQ(current_handler(SIGINT), &count_interrupt);
+}
+
+TEST(CommandRunners, AFailedAllocationIsReturnedAsAnError) {
+  if (address_sanitizer)
+    GTEST_SKIP() << "under AddressSanitizer the address space is mostly its shadow: a limit "
+                    "stops the sanitizer's own allocations, not the routine's";
+  // Each case runs in a child, so that the limit does not touch the test
+  // process; the text is made before the limit, so only the routine's own
+  // copy of it cannot be had.
+  constexpr std::size_t text_size = std::size_t{150} << 20;
+  constexpr rlim_t address_space = rlim_t{256} << 20;
+  constexpr int limit_not_enforced = 77;
+  struct row {
+    const char* name;
+    // Whether the routine reported the failure as its convention says.
+    std::function<bool(const std::string&)> reports_failure;
+  };
+  const row rows[] = {
+      {"system_",
+       [](const std::string& text) {
+         errno = 0;
+         return system_(text.data(), text.size()) == -1 && errno == ENOMEM;
+       }},
+      {"getenv_",
+       [](const std::string& name) {
+         // A name whose copy cannot be had counts as unset.
+         char value[8];
+         std::memset(value, 'x', sizeof value);
+         getenv_(name.data(), value, name.size(), sizeof value);
+         return std::string(value, sizeof value) == std::string(sizeof value, ' ');
+       }},
+  };
+  for (const row& r : rows) {
+    const int status = in_child([&] {
+      std::string text(text_size, 'x');
+      std::memcpy(text.data(), "exit 0;", 7);
+      const struct rlimit limit = {address_space, address_space};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(limit_not_enforced);
+      // qemu-user accepts the limit without applying it.
+      if (void* const room = std::malloc(address_space)) {
+        std::free(room);
+        _exit(limit_not_enforced);
+      }
+      _exit(r.reports_failure(text) ? 0 : 1);
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == limit_not_enforced)
+      GTEST_SKIP() << "an address-space limit is not enforced on this host (qemu-user "
+                      "accepts one without applying it)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.name << " " << status;
+  }
 }
 
 TEST(UnitsAndProcesses, SystemCommandSeesUnitOutput) {
