@@ -60,8 +60,8 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 // number that is not negative), is open, and is already reading with a
 // byte at hand, or is free to take a byte into its stream. Anything else
 // is handed, untouched, to the routine's common order, which does the
-// whole work; a unit whose record exists but is closed is not ours and goes
-// straight to the routine's path for units elsewhere. Neither path attaches
+// whole work; a unit that has no record, or whose record is closed, is not
+// ours and goes straight to the routine's path for units elsewhere. Neither path attaches
 // a stream, so their holds end with nothing to release
 // (qelrt::release_directly would find nothing to do).
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
@@ -70,7 +70,14 @@ using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length 
 template <read_routine common_order, read_routine elsewhere>
 inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
   qelrt::direct_hold hold;
-  if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
+  switch (qelrt::look_up_directly(lunit, hold)) {
+    case qelrt::direct_lookup::held:
+      break;
+    case qelrt::direct_lookup::absent:
+      return elsewhere(lunit, ch, ch_len);
+    case qelrt::direct_lookup::unknown:
+      return common_order(lunit, ch, ch_len);
+  }
   unit_record& unit = *hold.unit;
   if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Preconnected units may be the program's own runtime's: the common
@@ -95,7 +102,14 @@ template <write_routine common_order, write_routine elsewhere>
 inline int write_character_directly(std::int32_t lunit, const char* ch,
                                     hidden_length ch_len) {
   qelrt::direct_hold hold;
-  if (!qelrt::hold_directly(lunit, hold)) return common_order(lunit, ch, ch_len);
+  switch (qelrt::look_up_directly(lunit, hold)) {
+    case qelrt::direct_lookup::held:
+      break;
+    case qelrt::direct_lookup::absent:
+      return elsewhere(lunit, ch, ch_len);
+    case qelrt::direct_lookup::unknown:
+      return common_order(lunit, ch, ch_len);
+  }
   unit_record& unit = *hold.unit;
   if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Not reading, and no output of the runtime's waiting in the buffer

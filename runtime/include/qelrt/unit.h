@@ -141,29 +141,41 @@ inline std::uint64_t unit_slot_hash(std::int64_t number) {
   return static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u;
 }
 
-// Holds unit number inline and returns true, or returns false when the
-// caller must call __f90_get_numbered_unit_r (several threads, a unit
-// without a record, the runtime not initialised).
-inline bool hold_directly(std::int64_t number, direct_hold& hold) {
+enum class direct_lookup {
+  held,     // the unit is held
+  absent,   // the runtime is initialised and has no record of this unit
+            // number (not negative): the unit is not open here
+  unknown,  // ask __f90_get_numbered_unit_r
+};
+
+// Looks unit number up inline, holding it when it has a record. Unknown
+// with several threads, before initialisation and for a negative number.
+inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded == 0) return false;
+  if (__libc_single_threaded == 0 || number < 0) return direct_lookup::unknown;
   const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
-  if (slots == nullptr) return false;
+  if (slots == nullptr) return direct_lookup::unknown;
   const std::uint32_t shift = __atomic_load_n(&qelrt_direct_index.shift, __ATOMIC_RELAXED);
   const std::uint64_t mask = ~std::uint64_t{0} >> shift;
   for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
     const qelrt_unit_slot& slot = slots[index];
-    if (slot.unit == nullptr) return false;
+    if (slot.unit == nullptr) return direct_lookup::absent;
     if (slot.number != number) continue;
     hold.unit = slot.unit;
     hold.stream_at_lookup = slot.unit->stream;
-    return true;
+    return direct_lookup::held;
   }
 #else
   (void)number;
   (void)hold;
-  return false;
+  return direct_lookup::unknown;
 #endif
+}
+
+// Holds unit number inline and returns true, or returns false when the
+// caller must call __f90_get_numbered_unit_r.
+inline bool hold_directly(std::int64_t number, direct_hold& hold) {
+  return look_up_directly(number, hold) == direct_lookup::held;
 }
 
 // Ends a hold taken by hold_directly.
