@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cerrno>
-#include <mutex>
 
 namespace {
 
@@ -25,8 +24,6 @@ bool find_gfortran(host_fortran_runtime& found) {
          find_entry(found.tell, "_gfortran_ftell");
 }
 
-std::mutex search_lock;
-
 }  // namespace
 
 namespace host_runtime_search {
@@ -34,22 +31,33 @@ namespace host_runtime_search {
 std::atomic<int> state{not_done};
 host_fortran_runtime gfortran{};
 
+// Without a lock, so that a child forked in the middle of a search in
+// another thread is not left waiting for it: every caller that finds the
+// search not done searches itself, and the first to finish publishes.
 const host_fortran_runtime* search() {
-  std::lock_guard guard(search_lock);
-  if (state.load(std::memory_order_relaxed) == not_done) {
-    // dlvsym may set errno; the callers' errno is theirs.
-    const int saved_errno = errno;
-    const bool found_gfortran = find_gfortran(gfortran);
-    // A failed search leaves a message behind: the program's own dlerror
-    // must not find ours, and reading it twice gives its buffer back.
-    if (!found_gfortran) {
-      dlerror();
-      dlerror();
-    }
-    errno = saved_errno;
-    state.store(found_gfortran ? found : none, std::memory_order_release);
+  // dlvsym may set errno; the callers' errno is theirs.
+  const int saved_errno = errno;
+  host_fortran_runtime found{};
+  const bool found_gfortran = find_gfortran(found);
+  // A failed search leaves a message behind: the program's own dlerror
+  // must not find ours, and reading it twice gives its buffer back.
+  if (!found_gfortran) {
+    dlerror();
+    dlerror();
   }
-  return state.load(std::memory_order_relaxed) == found ? &gfortran : nullptr;
+  errno = saved_errno;
+  int expected = not_done;
+  if (state.compare_exchange_strong(expected, publishing, std::memory_order_acquire)) {
+    gfortran = found;
+    state.store(found_gfortran ? found_state : none, std::memory_order_release);
+  }
+  // What this caller found holds whoever published: the entry points of a
+  // loaded library do not move. Its own copy serves it meanwhile.
+  if (!found_gfortran) return nullptr;
+  if (state.load(std::memory_order_acquire) == found_state) return &gfortran;
+  thread_local host_fortran_runtime own;
+  own = found;
+  return &own;
 }
 
 }  // namespace host_runtime_search

@@ -28,7 +28,7 @@ struct host_fortran_runtime {
 };
 
 namespace host_runtime_search {
-enum : int { not_done, none, found };
+enum : int { not_done, publishing, none, found_state };
 // Published with release order once the entry points are written.
 extern std::atomic<int> state;
 extern host_fortran_runtime gfortran;
@@ -40,7 +40,7 @@ extern host_fortran_runtime gfortran;
 inline const host_fortran_runtime* find_host_fortran_runtime() {
   using namespace host_runtime_search;
   const int known = state.load(std::memory_order_acquire);
-  if (known == found) return &gfortran;
+  if (known == found_state) return &gfortran;
   if (known == none) return nullptr;
   return search();
 }
