@@ -12,7 +12,7 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT qelrt_unit_index qelrt_direct_index = {nullptr, 64};
+QELRT_EXPORT qelrt_unit_index qelrt_direct_index = {nullptr, 0};
 }
 
 namespace qelrt {
@@ -30,7 +30,7 @@ bool running_single_threaded();
 struct unit_table {
   std::mutex lock;
   qelrt_unit_slot* slots = nullptr;
-  std::uint32_t shift = 64;  // the slot count is 2^(64 - shift)
+  std::uint64_t mask = 0;  // the slot count less one, a power of two less one
   std::size_t count = 0;
 };
 
@@ -47,7 +47,7 @@ std::atomic<bool> direct_lookups{false};
 void publish_slots() {
   const bool allowed = direct_lookups.load();
   __atomic_store_n(&qelrt_direct_index.slots, allowed ? table.slots : nullptr, __ATOMIC_RELAXED);
-  __atomic_store_n(&qelrt_direct_index.shift, table.shift, __ATOMIC_RELAXED);
+  __atomic_store_n(&qelrt_direct_index.mask, table.mask, __ATOMIC_RELAXED);
 }
 
 // A lock on the table where the process has several threads.
@@ -67,9 +67,8 @@ class table_guard {
 };
 
 // The slot of number: its own, or the empty one where it would go.
-qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::uint32_t shift, std::int64_t number) {
-  const std::uint64_t mask = ~std::uint64_t{0} >> shift;
-  for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
+qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::uint64_t mask, std::int64_t number) {
+  for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
     qelrt_unit_slot& slot = slots[index];
     if (slot.unit == nullptr || slot.number == number) return slot;
   }
@@ -77,18 +76,18 @@ qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::uint32_t shift, std::int64
 
 // Makes room for one more unit: false when there is no memory for it.
 bool make_room() {
-  const std::size_t capacity = table.slots == nullptr ? 0 : std::size_t{1} << (64 - table.shift);
+  const std::size_t capacity = table.slots == nullptr ? 0 : table.mask + 1;
   if (2 * (table.count + 1) <= capacity) return true;
-  const std::uint32_t shift = table.slots == nullptr ? 60 : table.shift - 1;
-  const std::size_t grown = std::size_t{1} << (64 - shift);
+  const std::size_t grown = capacity == 0 ? 16 : 2 * capacity;
+  const std::uint64_t mask = grown - 1;
   auto* slots = static_cast<qelrt_unit_slot*>(std::calloc(grown, sizeof(qelrt_unit_slot)));
   if (slots == nullptr) return false;
   for (std::size_t index = 0; index < capacity; ++index)
     if (const qelrt_unit_slot& old = table.slots[index]; old.unit != nullptr)
-      slot_of(slots, shift, old.number) = old;
+      slot_of(slots, mask, old.number) = old;
   qelrt_unit_slot* const replaced = table.slots;
   table.slots = slots;
-  table.shift = shift;
+  table.mask = mask;
   // The inline lookup never sees the old slots again before they go: it
   // runs only on this thread, in a process that has no other.
   publish_slots();
@@ -126,18 +125,18 @@ void unlock_held_stream(unit_entry& entry) {
 unit_entry* find_entry(std::int64_t number) {
   table_guard guard;
   if (table.slots == nullptr) return nullptr;
-  return entry_of(slot_of(table.slots, table.shift, number).unit);
+  return entry_of(slot_of(table.slots, table.mask, number).unit);
 }
 
 unit_entry* find_or_create_entry(std::int64_t number) {
   table_guard guard;
   if (table.slots != nullptr)
-    if (unit_record* found = slot_of(table.slots, table.shift, number).unit; found != nullptr)
+    if (unit_record* found = slot_of(table.slots, table.mask, number).unit; found != nullptr)
       return entry_of(found);
   if (!make_room()) return nullptr;
   auto* fresh = new (std::nothrow) unit_entry(number);
   if (fresh == nullptr) return nullptr;
-  slot_of(table.slots, table.shift, number) = qelrt_unit_slot{number, fresh};
+  slot_of(table.slots, table.mask, number) = qelrt_unit_slot{number, fresh};
   ++table.count;
   return fresh;
 }
@@ -148,7 +147,7 @@ std::vector<unit_entry*> all_entries() {
   // memory for the list, the units found so far are all there is.
   table_guard guard;
   if (table.slots == nullptr) return entries;
-  const std::size_t capacity = std::size_t{1} << (64 - table.shift);
+  const std::size_t capacity = table.mask + 1;
   try {
     entries.reserve(table.count);
     for (std::size_t index = 0; index < capacity; ++index)
@@ -171,7 +170,7 @@ void forget_other_threads_holds() {
   };
   start_afresh(table.lock);
   if (table.slots == nullptr) return;
-  const std::size_t capacity = std::size_t{1} << (64 - table.shift);
+  const std::size_t capacity = table.mask + 1;
   for (std::size_t index = 0; index < capacity; ++index) {
     unit_record* unit = table.slots[index].unit;
     if (unit == nullptr) continue;

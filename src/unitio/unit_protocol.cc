@@ -134,6 +134,13 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark) {
   return status;
 }
 
+int read_stream_refilling(unit_record& unit, std::FILE* stream, char* ch) {
+  const int byte = getc_unlocked(stream);
+  if (byte == EOF) return stream_read_failure(unit, ch, end_mark::none);
+  *ch = static_cast<char>(byte);
+  return 0;
+}
+
 int read_character(unit_record& unit, char* ch, hidden_length ch_len, end_mark mark) {
   if ((unit.state & unit_readable) == 0) return errno_status(error_not_readable);
   if (ch_len <= 0) return 0;

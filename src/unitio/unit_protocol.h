@@ -55,6 +55,10 @@ int write_character(unit_record& unit, const char* ch, hidden_length ch_len);
 // What getc_unlocked's EOF on the unit's stream means: end of file or an error.
 int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 
+// The next byte of a held, reading unit's stream, refilling its buffer
+// (fgetc_'s fast path): 0, -1 at end of file, or an error number.
+[[gnu::noinline]] int read_stream_refilling(unit_record& unit, std::FILE* stream, char* ch);
+
 // The fast paths of fgetc_ and fputc_, which need no call of the runtime:
 // the unit is held inline (which implies an initialised runtime and a unit
 // number that is not negative), is open, and is already reading with a
@@ -89,13 +93,18 @@ inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length c
     *ch = *unit.cursor++;
     return 0;
   }
-  if (hold.stream_at_lookup == nullptr || unit.buffer_base == nullptr)
-    return common_order(lunit, ch, ch_len);
-  // The unit is held, and with it its stream.
-  const int byte = getc_unlocked(hold.stream_at_lookup);
-  if (byte == EOF) return stream_read_failure(unit, ch, end_mark::none);
-  *ch = static_cast<char>(byte);
-  return 0;
+  std::FILE* const stream = hold.stream_at_lookup;
+  if (stream == nullptr || unit.buffer_base == nullptr) return common_order(lunit, ch, ch_len);
+  // The unit is held, and with it its stream. A byte in stdio's buffer is
+  // taken as its getc takes it; a refill is out of line, so that this path
+  // needs no stack frame.
+#ifdef __GLIBC__
+  if (stream->_IO_read_ptr < stream->_IO_read_end) {
+    *ch = *stream->_IO_read_ptr++;
+    return 0;
+  }
+#endif
+  return read_stream_refilling(unit, stream, ch);
 }
 
 template <write_routine common_order, write_routine elsewhere>

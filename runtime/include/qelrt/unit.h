@@ -95,7 +95,8 @@ std::int32_t __f90_flush_all(void);
 void __f90_cleanup(void);
 
 // For the inline lookup below: every unit that has a record, by number, in
-// 2^(64 - shift) slots probed from unit_slot_hash(number); slots is null
+// mask + 1 slots (a power of two) probed from unit_slot_hash(number) & mask,
+// one after the other; slots is null
 // while no lookup may be made inline (the runtime not initialised, or a
 // test fault of lookups armed). Only a process with one thread reads it, so
 // its writer is the reader: relaxed atomic order is enough.
@@ -105,7 +106,7 @@ struct qelrt_unit_slot {
 };
 struct qelrt_unit_index {
   qelrt_unit_slot* slots;
-  std::uint32_t shift;
+  std::uint64_t mask;
 };
 extern qelrt_unit_index qelrt_direct_index;
 
@@ -136,9 +137,10 @@ struct direct_hold {
   std::FILE* stream_at_lookup = nullptr;
 };
 
-// Where a unit's probe starts: the top bits of this (Fibonacci hashing).
+// Where a unit's probe starts, masked: the middle bits of a Fibonacci
+// product, where every bit of the number has reached.
 inline std::uint64_t unit_slot_hash(std::int64_t number) {
-  return static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u;
+  return (static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u) >> 32;
 }
 
 enum class direct_lookup {
@@ -149,17 +151,19 @@ enum class direct_lookup {
 };
 
 // Looks unit number up inline, holding it when it has a record. Unknown
-// with several threads, before initialisation and for a negative number.
+// with several threads, before initialisation and for a negative number
+// (which never has a record).
 inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded == 0 || number < 0) return direct_lookup::unknown;
+  if (__libc_single_threaded == 0) return direct_lookup::unknown;
   const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
   if (slots == nullptr) return direct_lookup::unknown;
-  const std::uint32_t shift = __atomic_load_n(&qelrt_direct_index.shift, __ATOMIC_RELAXED);
-  const std::uint64_t mask = ~std::uint64_t{0} >> shift;
-  for (std::uint64_t index = unit_slot_hash(number) >> shift;; index = (index + 1) & mask) {
+  const std::uint64_t mask = __atomic_load_n(&qelrt_direct_index.mask, __ATOMIC_RELAXED);
+  for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
     const qelrt_unit_slot& slot = slots[index];
-    if (slot.unit == nullptr) return direct_lookup::absent;
+    // A negative number has no record either, but its refusal is the
+    // runtime's to give.
+    if (slot.unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
     if (slot.number != number) continue;
     hold.unit = slot.unit;
     hold.stream_at_lookup = slot.unit->stream;
