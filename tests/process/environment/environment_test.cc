@@ -2,12 +2,15 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,31 @@ TEST_F(SignalDispatch, HostRefusalGivesMinusOne) {
     EXPECT_EQ(install(signum, first_procedure, -1), -1) << signum;
     EXPECT_EQ(errno, EINVAL) << signum;
   }
+}
+
+// Threads installing procedures for one signal while others raise it: each
+// delivery reaches one of the installed procedures, never anything else.
+std::atomic<int32_t> deliveries{0};
+void counting_procedure(int32_t* number) {
+  if (*number == SIGUSR2) deliveries.fetch_add(1, std::memory_order_relaxed);
+}
+void other_counting_procedure(int32_t* number) { counting_procedure(number); }
+
+TEST(SignalDispatchUnderThreads, EveryDeliveryReachesAnInstalledProcedure) {
+  install(SIGUSR2, counting_procedure, -1);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> installers;
+  for (int t = 0; t < 3; ++t)
+    installers.emplace_back([&stop, t] {
+      while (!stop.load())
+        install(SIGUSR2, t % 2 == 0 ? counting_procedure : other_counting_procedure, -1);
+    });
+  constexpr int raised = 2000;
+  for (int i = 0; i < raised; ++i) ASSERT_EQ(std::raise(SIGUSR2), 0);
+  stop.store(true);
+  for (std::thread& installer : installers) installer.join();
+  std::signal(SIGUSR2, SIG_DFL);
+  EXPECT_EQ(deliveries.load(), raised);
 }
 
 }  // namespace
