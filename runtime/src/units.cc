@@ -30,7 +30,7 @@ bool running_single_threaded();
 struct unit_table {
   std::mutex lock;
   qelrt_unit_slot* slots = nullptr;
-  std::uint64_t mask = 0;  // the slot count less one, a power of two less one
+  std::size_t mask = 0;  // the slot count less one, a power of two less one
   std::size_t count = 0;
 };
 
@@ -67,7 +67,7 @@ class table_guard {
 };
 
 // The slot of number: its own, or the empty one where it would go.
-qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::uint64_t mask, std::int64_t number) {
+qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::size_t mask, std::int64_t number) {
   for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
     qelrt_unit_slot& slot = slots[index];
     if (slot.unit == nullptr || slot.number == number) return slot;
@@ -79,7 +79,7 @@ bool make_room() {
   const std::size_t capacity = table.slots == nullptr ? 0 : table.mask + 1;
   if (2 * (table.count + 1) <= capacity) return true;
   const std::size_t grown = capacity == 0 ? 16 : 2 * capacity;
-  const std::uint64_t mask = grown - 1;
+  const std::size_t mask = grown - 1;
   auto* slots = static_cast<qelrt_unit_slot*>(std::calloc(grown, sizeof(qelrt_unit_slot)));
   if (slots == nullptr) return false;
   for (std::size_t index = 0; index < capacity; ++index)

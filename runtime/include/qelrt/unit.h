@@ -106,7 +106,7 @@ struct qelrt_unit_slot {
 };
 struct qelrt_unit_index {
   qelrt_unit_slot* slots;
-  std::uint64_t mask;
+  std::size_t mask;  // pointer-wide, so that it is read in one load anywhere
 };
 extern qelrt_unit_index qelrt_direct_index;
 
@@ -158,7 +158,7 @@ inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
   if (__libc_single_threaded == 0) return direct_lookup::unknown;
   const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
   if (slots == nullptr) return direct_lookup::unknown;
-  const std::uint64_t mask = __atomic_load_n(&qelrt_direct_index.mask, __ATOMIC_RELAXED);
+  const std::size_t mask = __atomic_load_n(&qelrt_direct_index.mask, __ATOMIC_RELAXED);
   for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
     const qelrt_unit_slot& slot = slots[index];
     // A negative number has no record either, but its refusal is the

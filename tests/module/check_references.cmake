@@ -1,0 +1,40 @@
+# Passes when PROGRAM refers to every routine that the export map MAP names
+# as an undefined symbol bound to one of the library's version nodes, so
+# that the call goes to libqel and not to anything of the compiler's own,
+# linked into the program. NM lists the program's symbols. The dotted names
+# of the map cannot be spelt in Fortran; gfortran's names of the same two
+# procedures are checked instead.
+execute_process(COMMAND ${NM} ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} ${PROGRAM} failed")
+endif()
+# The names of the map's global: sections, one to a line.
+file(READ ${MAP} map_text)
+string(REPLACE ";" "" map_text "${map_text}")
+string(REPLACE "\n" ";" map_lines "${map_text}")
+set(names)
+set(in_global FALSE)
+foreach(line IN LISTS map_lines)
+  if(line MATCHES "^ *global:")
+    set(in_global TRUE)
+  elseif(line MATCHES "^ *local:" OR line MATCHES "^}")
+    set(in_global FALSE)
+  elseif(in_global AND line MATCHES "^ *([_a-z][_a-z0-9]*)$")
+    list(APPEND names ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(NOT names)
+  message(FATAL_ERROR "no routine names read from ${MAP}")
+endif()
+set(missing)
+foreach(name IN LISTS names)
+  if(NOT symbols MATCHES "\n *U ${name}@VRANprivate[._0-9]+\n")
+    string(REGEX MATCH "[^\n]* ${name}(@[^\n]*)?\n" seen "${symbols}")
+    string(STRIP "${seen}" seen)
+    list(APPEND missing "${name} (${seen})")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "${PROGRAM} does not call libqel for:\n  ${missing}")
+endif()
