@@ -71,19 +71,29 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
 using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
 
+// Where a fast path goes: on with a unit held inline and open, to the path
+// for units elsewhere (no record, or a closed one), or to the common order.
+enum class fast_route { held_open, elsewhere, common_order };
+
+inline fast_route route_directly(std::int32_t lunit, qelrt::direct_hold& hold) {
+  switch (qelrt::look_up_directly(lunit, hold)) {
+    case qelrt::direct_lookup::held:
+      return (hold.unit->state & unit_open) != 0 ? fast_route::held_open : fast_route::elsewhere;
+    case qelrt::direct_lookup::absent:
+      return fast_route::elsewhere;
+    case qelrt::direct_lookup::unknown:
+      break;
+  }
+  return fast_route::common_order;
+}
+
 template <read_routine common_order, read_routine elsewhere>
 inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
   qelrt::direct_hold hold;
-  switch (qelrt::look_up_directly(lunit, hold)) {
-    case qelrt::direct_lookup::held:
-      break;
-    case qelrt::direct_lookup::absent:
-      return elsewhere(lunit, ch, ch_len);
-    case qelrt::direct_lookup::unknown:
-      return common_order(lunit, ch, ch_len);
-  }
+  if (const fast_route route = route_directly(lunit, hold); route != fast_route::held_open)
+    return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
+                                          : common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
-  if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Preconnected units may be the program's own runtime's: the common
   // order decides.
   constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
@@ -111,16 +121,10 @@ template <write_routine common_order, write_routine elsewhere>
 inline int write_character_directly(std::int32_t lunit, const char* ch,
                                     hidden_length ch_len) {
   qelrt::direct_hold hold;
-  switch (qelrt::look_up_directly(lunit, hold)) {
-    case qelrt::direct_lookup::held:
-      break;
-    case qelrt::direct_lookup::absent:
-      return elsewhere(lunit, ch, ch_len);
-    case qelrt::direct_lookup::unknown:
-      return common_order(lunit, ch, ch_len);
-  }
+  if (const fast_route route = route_directly(lunit, hold); route != fast_route::held_open)
+    return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
+                                          : common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
-  if ((unit.state & unit_open) == 0) return elsewhere(lunit, ch, ch_len);
   // Not reading, and no output of the runtime's waiting in the buffer
   // (without a buffer both pointers are null).
   const std::uint32_t state = unit.state;
