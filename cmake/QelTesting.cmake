@@ -36,6 +36,12 @@ function(qel_add_fortran_test name)
   endif()
 endfunction()
 
+# Set in the ThreadSanitizer build, where tests that need a sanitizer-built
+# library we do not have (libgomp) are skipped.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*thread")
+  set(QEL_THREAD_SANITIZER ON)
+endif()
+
 find_program(QEL_FLANG NAMES flang-new-19 flang-new flang)
 if(QEL_FLANG AND NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   set(QEL_FLANG_CLIENTS ON)

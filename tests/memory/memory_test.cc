@@ -53,7 +53,7 @@ struct Capture {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool replaces_malloc = false;
 #else
 constexpr bool replaces_malloc = true;
@@ -165,7 +165,7 @@ std::vector<AllocationCase> allocation_cases() {
 
 TEST(Allocation, SizesAreReadAtTheirOwnWidthAndSign) {
   if (!replaces_malloc) {
-    GTEST_SKIP() << "AddressSanitizer owns malloc; the Fortran client allocates for real";
+    GTEST_SKIP() << "the sanitizer owns malloc; the Fortran client allocates for real";
   }
   for (const AllocationCase& c : allocation_cases()) {
     SCOPED_TRACE(c.what);
@@ -215,7 +215,7 @@ std::vector<ReleaseCase> release_cases() {
 
 TEST(Release, FreesTheWholePointerOnce) {
   if (!replaces_malloc) {
-    GTEST_SKIP() << "AddressSanitizer owns free; the Fortran client frees for real";
+    GTEST_SKIP() << "the sanitizer owns free; the Fortran client frees for real";
   }
   for (const ReleaseCase& c : release_cases()) {
     SCOPED_TRACE(c.what);

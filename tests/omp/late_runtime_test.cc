@@ -25,6 +25,9 @@ struct answers {
 struct team_record {
   std::atomic<int> members{0};
   std::array<answers, team> seen;
+  // Counts the slots written. The region's end orders them before the
+  // checks too, but ThreadSanitizer cannot see the runtime's barrier.
+  std::atomic<int> recorded{0};
 };
 
 void answer(void* data) {
@@ -32,6 +35,7 @@ void answer(void* data) {
   const answers got{omp_get_thread_num_(), omp_get_num_threads_(), omp_in_parallel_()};
   const int slot = record.members.fetch_add(1);
   if (slot < team) record.seen[static_cast<std::size_t>(slot)] = got;
+  record.recorded.fetch_add(1, std::memory_order_release);
 }
 
 TEST(RuntimeLoadedLater, EveryThreadOfItsTeamGetsTheRuntimesAnswers) {
@@ -48,6 +52,7 @@ TEST(RuntimeLoadedLater, EveryThreadOfItsTeamGetsTheRuntimesAnswers) {
   team_record record;
   run_in_team(team, answer, &record);
 
+  ASSERT_EQ(record.recorded.load(std::memory_order_acquire), team);
   ASSERT_EQ(record.members.load(), team);
   std::set<std::int32_t> thread_numbers;
   for (const answers& got : record.seen) {

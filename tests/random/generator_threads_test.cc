@@ -96,7 +96,16 @@ Misses draw_while_reseeding(int reseeds) {
   return misses;
 }
 
-using GeneratorUnderThreads = FreshGenerator;
+class GeneratorUnderThreads : public FreshGenerator {
+ protected:
+  void SetUp() override {
+    FreshGenerator::SetUp();  // TearDown runs after a skip too
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the generator is made for one thread: concurrent draws race on its "
+                    "state words by design, and ThreadSanitizer reports each of them";
+#endif
+  }
+};
 
 }  // namespace
 

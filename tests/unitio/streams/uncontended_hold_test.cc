@@ -16,7 +16,11 @@
 
 #include "unit_fixtures.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QEL_COUNTS_ALLOCATIONS 0
 #else
 #define QEL_COUNTS_ALLOCATIONS 1
@@ -98,17 +102,29 @@ TEST_F(UncontendedHold, TakesNoAllocation) {
   EXPECT_TRUE(hold_and_release());
   EXPECT_EQ(allocations, before);
 #else
-  GTEST_SKIP() << "AddressSanitizer owns malloc";
+  GTEST_SKIP() << "the sanitizer owns malloc";
 #endif
 }
 
 // In strict seccomp mode any system call but read, write and exit kills the
 // process.
 TEST_F(UncontendedHold, TakesNoSystemCall) {
+#if defined(__SANITIZE_THREAD__)
+  if (std::getenv("QEL_TEST_THREADED") == nullptr)
+    GTEST_SKIP() << "ThreadSanitizer gives the child of a one-thread process a thread of its "
+                    "own that it cannot be told to stop: strict mode does not cover that "
+                    "thread, and it keeps the child from ending";
+#endif
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (std::getenv("QEL_TEST_THREADED") != nullptr) std::thread([] {}).join();
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer gives the child a thread of its own, which the strict
+    // mode below does not cover and which would keep the process alive after
+    // this thread's exit: told of a sandbox, the sanitizer stops it.
+    __sanitizer_sandbox_on_notify(nullptr);
+#endif
     if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_STRICT) != 0) _exit(errno == EINVAL ? 3 : 2);
     bool held = true;
     for (int i = 0; i < rounds && held; ++i) {
