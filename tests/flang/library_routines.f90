@@ -38,7 +38,8 @@ contains
   subroutine names_reach_the_library()
     integer, parameter :: sigusr1 = 10
     character(len=*), parameter :: path = 'library_routines.dat'
-    character(len=64) :: argument
+    ! Long enough for the path of the program, wherever the tree is.
+    character(len=4096) :: argument
     character(len=24) :: date
     integer :: before
     integer(c_intptr_t) :: handler
