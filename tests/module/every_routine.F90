@@ -159,7 +159,8 @@ contains
   end subroutine paths_and_file_status
 
   subroutine environment_queries()
-    character(len=64) :: text
+    ! Long enough for the path of the program, wherever the tree is.
+    character(len=4096) :: text
     character(len=16) :: value
     character(len=*), parameter :: variable = 'QEL_MODULE_TEST'
 
