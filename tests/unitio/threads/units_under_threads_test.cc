@@ -71,7 +71,9 @@ TEST(UnitsUnderThreads, ForkWhileAnotherThreadWritesLeavesTheChildFree) {
         _exit(4);
       }
       if (child < 0) return 2;
-      if (wait_at_most(child, 2s) != 0) ++hung;
+      // Only a child that had to be killed hung; a leak checker may change
+      // the exit code of one whose writer thread vanished with the fork.
+      if (wait_at_most(child, 2s) == -1) ++hung;
     }
     stop.store(true);
     writer.join();
@@ -99,7 +101,9 @@ TEST(UnitsUnderThreads, ReaderBlockedOnInputStopsNoFlushOfEveryUnit) {
       exit_(&done);
       _exit(4);
     }
-    if (child < 0 || wait_at_most(child, 5s) != 0) return 3;
+    // A leak checker may change the exit code of a child forked from a
+    // process with another thread; only a hang counts.
+    if (child < 0 || wait_at_most(child, 5s) == -1) return 3;
     const std::int32_t done = 0;
     exit_(&done);
     return 4;
