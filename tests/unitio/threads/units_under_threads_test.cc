@@ -25,6 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// LeakSanitizer's check at exit can hang in a child forked beside another
+// thread (it waits for a thread the child does not have); these children
+// are here to show hangs of our own, so they leave it out.
+std::atomic<bool> in_forked_child{false};
+
+void mark_forked_child() { in_forked_child.store(true); }
+
 // How a process ended: its exit code, or -1 when it had to be killed after
 // the time given (it hung), or -2 when it ended by a signal.
 int wait_at_most(pid_t child, std::chrono::milliseconds limit) {
@@ -44,7 +51,10 @@ int wait_at_most(pid_t child, std::chrono::milliseconds limit) {
 // Runs body in a child process of its own and gives how it ended.
 int in_child(const std::function<int()>& body, std::chrono::milliseconds limit = 10s) {
   const pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    mark_forked_child();
+    _exit(body());
+  }
   return wait_at_most(child, limit);
 }
 
@@ -65,6 +75,7 @@ TEST(UnitsUnderThreads, ForkWhileAnotherThreadWritesLeavesTheChildFree) {
     for (int round = 0; round < 20; ++round) {
       const std::int32_t child = fork_();
       if (child == 0) {
+        mark_forked_child();
         // Clean-up of every unit, the writer's included.
         const std::int32_t done = 0;
         exit_(&done);
@@ -157,3 +168,9 @@ TEST(UnitsUnderThreads, RecordsOfManyWritersArriveWholeAndOnce) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" [[gnu::visibility("default")]] int __lsan_is_turned_off() {
+  return in_forked_child.load() ? 1 : 0;
+}
+#endif
