@@ -13,7 +13,7 @@ endif()
 function(run_built program how)
   execute_process(COMMAND ${program} RESULT_VARIABLE result OUTPUT_VARIABLE output
                   ERROR_VARIABLE error)
-  if(NOT result EQUAL 0 OR NOT output MATCHES "the installed library works")
+  if(NOT result EQUAL 0 OR NOT output MATCHES "libqel serves its user")
     message(FATAL_ERROR "${how}: the program failed (${result}):\n${output}${error}")
   endif()
 endfunction()

@@ -13,5 +13,5 @@ program uses_qel
   if (status /= 0) error stop 'qelrt_connect'
   if (fgetc(21, ch) /= -1) error stop 'fgetc at the end of /dev/null'
   call qelrt_disconnect(21, status)
-  print '(a)', 'the installed library works'
+  print '(a)', 'libqel serves its user'
 end program uses_qel
