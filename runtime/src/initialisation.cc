@@ -26,10 +26,7 @@ std::mutex initialisation_lock;
 // The child of fork has only the thread that forked: what the others held
 // must not stay held there, or its clean-up would wait forever.
 void after_fork_in_child() {
-  if (initialisation_lock.try_lock())
-    initialisation_lock.unlock();
-  else
-    new (&initialisation_lock) std::mutex;
+  start_afresh_after_fork(initialisation_lock);
   forget_other_threads_holds();
 }
 

@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "runtime.h"
+
 namespace qelrt {
 
 // The stream's end of the descriptor. Every call comes with the unit held.
@@ -19,19 +21,6 @@ struct kept_stream {
 };
 
 namespace {
-
-// Writes all of bytes, retrying what a signal interrupted: the count written
-// and 0, or the count written and the error that stopped it.
-int write_all(int fd, const char* bytes, std::size_t count, std::size_t& written) {
-  written = 0;
-  while (written < count) {
-    const ssize_t result = write(fd, bytes + written, count - written);
-    if (result == -1 && errno == EINTR) continue;
-    if (result == -1) return errno;
-    written += static_cast<std::size_t>(result);
-  }
-  return 0;
-}
 
 bool write_kept(kept_stream& stream) {
   if (stream.kept.empty()) return true;
@@ -67,12 +56,7 @@ ssize_t write_stream(void* cookie, const char* bytes, std::size_t count) {
 }
 
 ssize_t read_stream(void* cookie, char* bytes, std::size_t count) {
-  const auto& stream = *static_cast<kept_stream*>(cookie);
-  ssize_t result;
-  do {
-    result = read(stream.fd, bytes, count);
-  } while (result == -1 && errno == EINTR);
-  return result;
+  return read_retrying(static_cast<kept_stream*>(cookie)->fd, bytes, count);
 }
 
 // What is kept belongs before any position: it is written first.

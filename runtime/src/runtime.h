@@ -2,6 +2,9 @@
 // work on a unit already held. The table and holds are in units.h.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,6 +42,11 @@ class held_unit {
   unit_record* record_ = nullptr;
   std::int32_t status_;
 };
+
+// Descriptor transfers that retry what a signal interrupted. write_all
+// gives 0, or the error that stopped it, with the count written either way.
+int write_all(int fd, const char* bytes, std::size_t count, std::size_t& written);
+ssize_t read_retrying(int fd, char* bytes, std::size_t count);
 
 // Buffers.
 bool ensure_buffer(unit_entry& entry);

@@ -13,21 +13,29 @@
 
 namespace qelrt {
 
-namespace {
-
-// errno of a stdio call that failed, which may not have set it.
-int stream_error() { return errno != 0 ? errno : EIO; }
-
 int write_all(int fd, const char* bytes, std::size_t count, std::size_t& written) {
   written = 0;
   while (written < count) {
-    ssize_t result = write(fd, bytes + written, count - written);
+    const ssize_t result = write(fd, bytes + written, count - written);
     if (result == -1 && errno == EINTR) continue;
     if (result == -1) return errno;
     written += static_cast<std::size_t>(result);
   }
   return 0;
 }
+
+ssize_t read_retrying(int fd, char* bytes, std::size_t count) {
+  ssize_t result;
+  do {
+    result = read(fd, bytes, count);
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+namespace {
+
+// errno of a stdio call that failed, which may not have set it.
+int stream_error() { return errno != 0 ? errno : EIO; }
 
 // Read-ahead is input, never output: a unit in reading state writes nothing.
 int write_pending(unit_entry& entry) {
@@ -118,14 +126,6 @@ bool take_read_ahead(unit_entry& entry, std::string& record) {
   record.append(entry.cursor, stop);
   entry.cursor = newline != nullptr ? newline + 1 : entry.data_end;
   return newline != nullptr;
-}
-
-ssize_t read_retrying(int fd, char* bytes, std::size_t count) {
-  ssize_t result;
-  do {
-    result = read(fd, bytes, count);
-  } while (result == -1 && errno == EINTR);
-  return result;
 }
 
 int read_from_descriptor(unit_entry& entry, std::string& record) {

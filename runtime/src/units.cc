@@ -66,14 +66,6 @@ class table_guard {
   bool locked_;
 };
 
-// The slot of number: its own, or the empty one where it would go.
-qelrt_unit_slot& slot_of(qelrt_unit_slot* slots, std::size_t mask, std::int64_t number) {
-  for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
-    qelrt_unit_slot& slot = slots[index];
-    if (slot.unit == nullptr || slot.number == number) return slot;
-  }
-}
-
 // Makes room for one more unit: false when there is no memory for it.
 bool make_room() {
   const std::size_t capacity = table.slots == nullptr ? 0 : table.mask + 1;
@@ -84,7 +76,7 @@ bool make_room() {
   if (slots == nullptr) return false;
   for (std::size_t index = 0; index < capacity; ++index)
     if (const qelrt_unit_slot& old = table.slots[index]; old.unit != nullptr)
-      slot_of(slots, mask, old.number) = old;
+      unit_slot(slots, mask, old.number) = old;
   qelrt_unit_slot* const replaced = table.slots;
   table.slots = slots;
   table.mask = mask;
@@ -125,18 +117,18 @@ void unlock_held_stream(unit_entry& entry) {
 unit_entry* find_entry(std::int64_t number) {
   table_guard guard;
   if (table.slots == nullptr) return nullptr;
-  return entry_of(slot_of(table.slots, table.mask, number).unit);
+  return entry_of(unit_slot(table.slots, table.mask, number).unit);
 }
 
 unit_entry* find_or_create_entry(std::int64_t number) {
   table_guard guard;
   if (table.slots != nullptr)
-    if (unit_record* found = slot_of(table.slots, table.mask, number).unit; found != nullptr)
+    if (unit_record* found = unit_slot(table.slots, table.mask, number).unit; found != nullptr)
       return entry_of(found);
   if (!make_room()) return nullptr;
   auto* fresh = new (std::nothrow) unit_entry(number);
   if (fresh == nullptr) return nullptr;
-  slot_of(table.slots, table.mask, number) = qelrt_unit_slot{number, fresh};
+  unit_slot(table.slots, table.mask, number) = qelrt_unit_slot{number, fresh};
   ++table.count;
   return fresh;
 }
@@ -158,17 +150,20 @@ std::vector<unit_entry*> all_entries() {
   return entries;
 }
 
+bool start_afresh_after_fork(std::mutex& lock) {
+  if (lock.try_lock()) {
+    lock.unlock();
+    return false;
+  }
+  new (&lock) std::mutex;
+  return true;
+}
+
 void forget_other_threads_holds() {
   const pthread_t self = pthread_self();
   // The lock of a unit that another thread held, or was taking, when the
-  // process forked would stay taken for good: it starts afresh.
-  const auto start_afresh = [](std::mutex& lock) {
-    if (lock.try_lock())
-      lock.unlock();
-    else
-      new (&lock) std::mutex;
-  };
-  start_afresh(table.lock);
+  // process forked would stay taken for good.
+  start_afresh_after_fork(table.lock);
   if (table.slots == nullptr) return;
   const std::size_t capacity = table.mask + 1;
   for (std::size_t index = 0; index < capacity; ++index) {
@@ -176,12 +171,7 @@ void forget_other_threads_holds() {
     if (unit == nullptr) continue;
     unit_entry& entry = *entry_of(unit);
     if (entry.hold.took_unit_lock && pthread_equal(entry.hold.holder, self) != 0) continue;
-    if (!entry.lock.try_lock()) {
-      new (&entry.lock) std::mutex;
-      entry.hold = hold_state{};
-    } else {
-      entry.lock.unlock();
-    }
+    if (start_afresh_after_fork(entry.lock)) entry.hold = hold_state{};
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "unit_entry.h"
@@ -20,6 +21,9 @@ std::vector<unit_entry*> all_entries();
 // In the child of fork: the holds that other threads had (they are gone)
 // are dropped, so that the child's clean-up and lookups find the units free.
 void forget_other_threads_holds();
+// In the child of fork: a lock that a thread which is gone held, or was
+// taking, starts afresh, unlocked; true when it had to.
+bool start_afresh_after_fork(std::mutex& lock);
 
 // Lets the inline lookup of qelrt/unit.h read the table, or stops it.
 void publish_direct_lookups(bool allowed);

@@ -2,6 +2,7 @@
 // service library sees them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -143,6 +144,16 @@ inline std::uint64_t unit_slot_hash(std::int64_t number) {
   return (static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u) >> 32;
 }
 
+// The slot of number among slots: its own, or the free one where its probe
+// ends (the table is never full).
+inline qelrt_unit_slot& unit_slot(qelrt_unit_slot* slots, std::size_t mask,
+                                  std::int64_t number) {
+  for (std::size_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
+    qelrt_unit_slot& slot = slots[index];
+    if (slot.unit == nullptr || slot.number == number) return slot;
+  }
+}
+
 enum class direct_lookup {
   held,     // the unit is held
   absent,   // the runtime is initialised and has no record of this unit
@@ -156,19 +167,16 @@ enum class direct_lookup {
 inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
 #if QELRT_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded == 0) return direct_lookup::unknown;
-  const qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
+  qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
   if (slots == nullptr) return direct_lookup::unknown;
   const std::size_t mask = __atomic_load_n(&qelrt_direct_index.mask, __ATOMIC_RELAXED);
-  for (std::uint64_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
-    const qelrt_unit_slot& slot = slots[index];
-    // A negative number has no record either, but its refusal is the
-    // runtime's to give.
-    if (slot.unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
-    if (slot.number != number) continue;
-    hold.unit = slot.unit;
-    hold.stream_at_lookup = slot.unit->stream;
-    return direct_lookup::held;
-  }
+  const qelrt_unit_slot& slot = unit_slot(slots, mask, number);
+  // A negative number has no record either, but its refusal is the
+  // runtime's to give.
+  if (slot.unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
+  hold.unit = slot.unit;
+  hold.stream_at_lookup = slot.unit->stream;
+  return direct_lookup::held;
 #else
   (void)number;
   (void)hold;
