@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "frame/flang_runtime.h"
+
 namespace {
 
 // The interface version of libgfortran.so.5 that has these entry points.
@@ -65,4 +67,5 @@ const host_fortran_runtime* search() {
 void flush_host_units() {
   if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)
     host->flush(nullptr);
+  flush_flang_units();
 }

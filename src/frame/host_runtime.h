@@ -45,8 +45,9 @@ inline const host_fortran_runtime* find_host_fortran_runtime() {
   return search();
 }
 
-// Writes the buffered output of every unit of the process's Fortran runtime
-// (before the process is duplicated, runs a command or ends).
+// Writes the buffered output of every unit of the program's own Fortran
+// runtime, gfortran's or flang's (before the process is duplicated, runs a
+// command or ends).
 void flush_host_units();
 
 // The descriptor of a unit that the process's Fortran runtime has open, or

@@ -10,8 +10,7 @@ QEL_WEAK std::int32_t ftell_(const std::int32_t* lunit) {
   if (unit.failed()) return -unit.failure_in_errno();
   if (!unit.is_open()) {
     unit.release();
-    const std::int64_t position = host_tell(*lunit, offset_width::narrow);
-    return static_cast<std::int32_t>(position != not_open_there ? position : -errno_status(EBADF));
+    return static_cast<std::int32_t>(or_not_open(host_tell(*lunit, offset_width::narrow)));
   }
   return static_cast<std::int32_t>(tell_unit(unit.unit(), offset_width::narrow));
 }

@@ -9,8 +9,7 @@ QEL_WEAK std::int64_t ftello64_(const std::int32_t* lunit) {
   if (unit.failed()) return -unit.failure_in_errno();
   if (!unit.is_open()) {
     unit.release();
-    const std::int64_t position = host_tell(*lunit, offset_width::wide);
-    return static_cast<std::int64_t>(position != not_open_there ? position : -errno_status(EBADF));
+    return static_cast<std::int64_t>(or_not_open(host_tell(*lunit, offset_width::wide)));
   }
   return tell_unit(unit.unit(), offset_width::wide);
 }

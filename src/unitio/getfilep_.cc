@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "frame/host_runtime.h"
 #include "frame/version.h"
 #include "frame/width.h"
+#include "unitio/host_unit.h"
 #include "unitio/unit_handles.h"
 #include "unitio/unit_protocol.h"
 
@@ -54,17 +54,6 @@ std::mutex host_streams_lock;
 // Made at first use and never destroyed: nothing of it runs at load or exit.
 std::vector<host_stream>* host_streams = nullptr;
 
-const char* host_stream_mode(int descriptor) {
-  switch (fcntl(descriptor, F_GETFL) & O_ACCMODE) {
-    case O_RDONLY:
-      return "r";
-    case O_WRONLY:
-      return "w";
-    default:
-      return "r+";
-  }
-}
-
 // The stream of a unit of the program's runtime, the same on every call
 // while the unit stays on one descriptor; -1 with errno on failure.
 address_integer host_unit_stream(std::int32_t unit, int descriptor) {
@@ -83,7 +72,7 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
     host->flush(&unit);
   const int copy = dup(descriptor);
   if (copy == -1) return -1;
-  std::FILE* stream = fdopen(copy, host_stream_mode(descriptor));
+  std::FILE* stream = fdopen(copy, stream_mode(descriptor_access(descriptor)));
   if (stream == nullptr) {
     const int status = errno;
     close(copy);

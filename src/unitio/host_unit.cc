@@ -48,21 +48,6 @@ unit_view& view_of(std::int32_t unit) {
   return thread_views[slot];
 }
 
-std::uint32_t access_of(int descriptor) {
-  const int saved_errno = errno;
-  const int flags = fcntl(descriptor, F_GETFL);
-  errno = saved_errno;
-  if (flags == -1) return 0;
-  switch (flags & O_ACCMODE) {
-    case O_RDONLY:
-      return unit_readable;
-    case O_WRONLY:
-      return unit_writable;
-    default:
-      return unit_readable | unit_writable;
-  }
-}
-
 enum class direction { reading, writing };
 
 // A unit the runtime has open, as this thread sees it now.
@@ -96,7 +81,7 @@ open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit,
   if (position == unpositioned && view.unit == unit && view.descriptor == descriptor &&
       view.position == unpositioned)
     return {&view, position};
-  view = unit_view{unit, descriptor, access_of(descriptor),
+  view = unit_view{unit, descriptor, descriptor_access(descriptor),
                    position == unpositioned ? unpositioned : look_again};
   // The runtime's own READ may hold read-ahead that its character read would
   // skip; seeking to the logical position gives it back to the file.
@@ -108,6 +93,21 @@ open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit,
 }
 
 }  // namespace
+
+std::uint32_t descriptor_access(int descriptor) {
+  const int saved_errno = errno;
+  const int flags = fcntl(descriptor, F_GETFL);
+  errno = saved_errno;
+  if (flags == -1) return 0;
+  switch (flags & O_ACCMODE) {
+    case O_RDONLY:
+      return unit_readable;
+    case O_WRONLY:
+      return unit_writable;
+    default:
+      return unit_readable | unit_writable;
+  }
+}
 
 int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark) {
@@ -163,7 +163,7 @@ int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
-  if (from < SEEK_SET || from > SEEK_END) return errno_status(EINVAL);
+  if (!is_seek_origin(from)) return errno_status(EINVAL);
   const std::int64_t before = host->tell(&unit);
   const std::int32_t whence = from;
   std::int32_t status = 0;

@@ -18,6 +18,10 @@
 #include "frame/width.h"
 #include "unitio/unit_protocol.h"
 
+// What a descriptor was opened for, as a unit's readable and writable bits
+// (none when it is not open); errno is left alone.
+std::uint32_t descriptor_access(int descriptor);
+
 // Not a status any routine returns.
 inline constexpr int not_open_there = std::numeric_limits<int>::min();
 
@@ -36,4 +40,9 @@ std::int64_t host_tell(std::int32_t unit, offset_width width);
 // that is not open anywhere.
 inline int or_not_open(int status) {
   return status != not_open_there ? status : errno_status(EBADF);
+}
+
+// A position of host_tell, or minus EBADF (stored in errno) likewise.
+inline std::int64_t or_not_open(std::int64_t position) {
+  return position != not_open_there ? position : -errno_status(EBADF);
 }

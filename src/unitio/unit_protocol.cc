@@ -188,9 +188,7 @@ int seek_unit(unit_record& unit, std::int64_t offset, int from, offset_width wid
     // start of any file.
     if (__builtin_sub_overflow(offset, read_ahead(unit), &offset)) return errno_status(EINVAL);
   }
-  // Linux takes 3 and 4 as SEEK_DATA and SEEK_HOLE on a descriptor; a stream
-  // refuses them. Both paths refuse them alike.
-  if (from != SEEK_SET && from != SEEK_CUR && from != SEEK_END) return errno_status(EINVAL);
+  if (!is_seek_origin(from)) return errno_status(EINVAL);
   if (seek_file(unit, offset, from, width) == -1) return host_failure();
   unit.position = 0;
   unit.state &= ~(unit_seek_cleared | unit_reading | unit_writing);

@@ -39,6 +39,12 @@ enum class end_mark { none, byte_255 };
 // its host calls: fseek, ftell and lseek, or fseeko64, ftello64 and lseek64.
 enum class offset_width { narrow, wide };
 
+// FROM of the positioning routines: 0, 1 or 2 (Linux would take 3 and 4 as
+// SEEK_DATA and SEEK_HOLE on a descriptor; a stream refuses them).
+inline bool is_seek_origin(int from) {
+  return from == SEEK_SET || from == SEEK_CUR || from == SEEK_END;
+}
+
 // The host's errno after a call that failed, never 0.
 inline int host_failure() { return errno != 0 ? errno : EIO; }
 
