@@ -1,5 +1,8 @@
-# qel_add_gtest(NAME SOURCES ... [LIBRARIES ...] [ENVIRONMENT VAR=value ...])
+# qel_add_gtest(NAME SOURCES ... [LIBRARIES ...] [ENVIRONMENT VAR=value ...]
+#               [TESTING_RUNTIME])
 #   A GoogleTest program, registered with CTest as one test per test case.
+#   TESTING_RUNTIME links the runtime's test build (fault injection and
+#   counters) in place of the shipped runtime, under libqel as well.
 # qel_add_fortran_test(NAME SOURCES ... [LIBRARIES ...] [ARGS ...]
 #                      [ENVIRONMENT VAR=value ...])
 #   A Fortran program linked against the library; it passes by ending with
@@ -12,11 +15,20 @@
 include(GoogleTest)
 
 function(qel_add_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "TESTING_RUNTIME" "" "SOURCES;LIBRARIES;ENVIRONMENT")
   add_executable(${name} ${arg_SOURCES})
   qel_warnings(${name})
   target_include_directories(${name} PRIVATE ${QEL_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
+  if(arg_TESTING_RUNTIME)
+    # Both builds of the runtime are libqelrt.so.1: the program names the
+    # test build's folder alone, and it loads that one before libqel asks
+    # for it.
+    target_link_libraries(${name} PRIVATE qelrt_testing)
+    set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON)
+    target_link_options(${name} PRIVATE
+      "LINKER:-rpath,$<TARGET_FILE_DIR:qelrt_testing>:$<TARGET_FILE_DIR:qel>")
+  endif()
   if(arg_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")

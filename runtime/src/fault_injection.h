@@ -1,15 +1,40 @@
 // The faults that tests arm through qelrt/testing.h, as the runtime reads
-// them.
+// them. Only the test build of the runtime (QELRT_FAULT_INJECTION) has
+// them; the shipped one reads constants and exports no hooks.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#ifdef QELRT_FAULT_INJECTION
+#include <atomic>
+#endif
+
 namespace qelrt::fault_injection {
+
+#ifdef QELRT_FAULT_INJECTION
 
 extern std::atomic<std::int32_t> next_initialisation_failure;
 extern std::atomic<std::int32_t> lookup_failure;
 extern std::atomic<std::int32_t> flush_failure;
 extern std::atomic<std::uint64_t> flush_calls;
+
+// The status armed for the next initialisation, disarmed by the reading.
+inline std::int32_t take_initialisation_failure() {
+  return next_initialisation_failure.exchange(0);
+}
+inline std::int32_t lookup_failure_status() { return lookup_failure.load(); }
+// Counts the flush as well.
+inline std::int32_t flush_failure_status() {
+  flush_calls.fetch_add(1);
+  return flush_failure.load();
+}
+
+#else
+
+constexpr std::int32_t take_initialisation_failure() { return 0; }
+constexpr std::int32_t lookup_failure_status() { return 0; }
+constexpr std::int32_t flush_failure_status() { return 0; }
+
+#endif
 
 }  // namespace qelrt::fault_injection

@@ -68,7 +68,7 @@ std::int32_t ensure_initialised() {
 
 void refresh_direct_lookups() {
   publish_direct_lookups(__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
-                         fault_injection::lookup_failure.load() == 0);
+                         fault_injection::lookup_failure_status() == 0);
 }
 
 }  // namespace qelrt
@@ -77,8 +77,7 @@ using namespace qelrt;
 
 extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
   std::lock_guard guard(initialisation_lock);
-  if (std::int32_t injected = fault_injection::next_initialisation_failure.exchange(0);
-      injected != 0)
+  if (std::int32_t injected = fault_injection::take_initialisation_failure(); injected != 0)
     return injected;
   if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
   // Preconnection asks isatty of each stream, which sets errno for a file;

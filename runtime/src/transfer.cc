@@ -170,8 +170,7 @@ int flush_stream(unit_entry& entry) {
 }  // namespace
 
 std::int32_t flush_unit(unit_entry& entry) {
-  fault_injection::flush_calls.fetch_add(1);
-  if (std::int32_t injected = fault_injection::flush_failure.load(); injected != 0)
+  if (std::int32_t injected = fault_injection::flush_failure_status(); injected != 0)
     return injected;
   if (int status = write_pending(entry); status != 0) return status;
   return flush_stream(entry);

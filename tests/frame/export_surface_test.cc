@@ -325,4 +325,24 @@ TEST_F(ExportSurface, InternalNamesAreInvisibleToAProgramThatLoadsTheLibrary) {
   dlclose(handle);
 }
 
+// The shipped runtime exports its operations, data and connection API; the
+// test hooks (qelrt::testing) are only in the test build.
+TEST(RuntimeExportSurface, ExportsNothingOfTheTests) {
+  const shared_object runtime(QELRT_LIBRARY_PATH);
+  ASSERT_TRUE(runtime.loaded()) << QELRT_LIBRARY_PATH;
+  EXPECT_EQ(runtime.soname, "libqelrt.so.1");
+  const std::string_view allowed[] = {"__f90_", "__xargc", "__xargv", "qelrt_", "_ZN5qelrt"};
+  std::size_t connection_api = 0;
+  for (const auto& s : runtime.dynamic_symbols) {
+    if (s.section == SHN_UNDEF || s.bind == STB_LOCAL || s.type == STT_SECTION) continue;
+    if (s.name.empty() || s.name == "libqelrt.so.1") continue;
+    const std::string_view name = s.name;
+    EXPECT_TRUE(std::ranges::any_of(allowed, [&](std::string_view p) { return name.starts_with(p); }))
+        << name;
+    EXPECT_FALSE(name.starts_with("_ZN5qelrt7testing")) << name;
+    if (name.starts_with("_ZN5qelrt")) ++connection_api;
+  }
+  EXPECT_GT(connection_api, 0u);
+}
+
 }  // namespace
