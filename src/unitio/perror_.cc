@@ -23,10 +23,16 @@ std::size_t prefix_length(const char* string, hidden_length string_len) {
   return trimmed < text ? trimmed + 1 : trimmed;
 }
 
-// Straight to the descriptor, past any stdio buffering; a failed write loses
-// its piece.
+// Straight to the descriptor, past any stdio buffering: every byte, through
+// signals and short writes; a failed write loses the rest of its piece.
 void write_to_standard_error(const char* text, std::size_t length) {
-  static_cast<void>(write(STDERR_FILENO, text, length));
+  while (length > 0) {
+    const ssize_t written = write(STDERR_FILENO, text, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text += written;
+    length -= static_cast<std::size_t>(written);
+  }
 }
 
 }  // namespace

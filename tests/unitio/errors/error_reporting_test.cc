@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -30,12 +31,24 @@ extern "C" __attribute__((visibility("default"))) const char* __f90_rmsg(std::in
 }
 
 // Pieces written to descriptor 2, one per write call, while recording.
+// While stingy, every other write to it is interrupted by a signal and the
+// others take at most 3 bytes, as a pipe does under signals.
 static bool recording_writes = false;
+static bool stingy_writes = false;
 static std::vector<std::string> pieces_on_standard_error;
 extern "C" __attribute__((visibility("default"))) ssize_t write(int fd, const void* data,
                                                                size_t length) {
   using function = ssize_t (*)(int, const void*, size_t);
   static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, "write"));
+  static bool interrupt_next = true;
+  if (stingy_writes && fd == STDERR_FILENO) {
+    interrupt_next = !interrupt_next;
+    if (!interrupt_next) {
+      errno = EINTR;
+      return -1;
+    }
+    length = std::min<size_t>(length, 3);
+  }
   if (recording_writes && fd == STDERR_FILENO)
     pieces_on_standard_error.emplace_back(static_cast<const char*>(data), length);
   return next(fd, data, length);
@@ -195,6 +208,21 @@ TEST(ErrorLine, IsWrittenInThreePiecesStraightToTheDescriptor) {
   captured.restore();
   const std::vector<std::string> expected = {"unit: ", "negative unit number", "\n"};
   EXPECT_EQ(pieces_on_standard_error, expected);
+}
+
+TEST(ErrorLine, ArrivesWholeThroughSignalsAndShortWrites) {
+  std::string line;
+  {
+    captured_output captured;
+    stingy_writes = true;
+    errno = ENOENT;
+    perror_("open of a long file name failed: ", 33);
+    const int after = errno;
+    stingy_writes = false;
+    line = captured.standard_error();
+    EXPECT_EQ(after, ENOENT);
+  }
+  EXPECT_EQ(line, "open of a long file name failed: "s + std::strerror(ENOENT) + "\n");
 }
 
 TEST(ErrorLine, KeepsErrnoWhenStandardErrorIsClosed) {
