@@ -1,14 +1,35 @@
-# Installs the build into a fresh prefix and builds, against it alone, the
-# same user's program three ways: with CMake's find_package, with
-# pkg-config, and with a plain gfortran command line. Each must run.
+# Builds, against an installed libqel alone, the same user's program with
+# each Fortran compiler three ways: with CMake's find_package, with
+# pkg-config, and with a plain command line. Each must run.
+#   PREFIX       the installation
+#   BUILD        when given, a build installed into PREFIX (made afresh) first;
+#                without it PREFIX is the system's, as the packages install it
+#   LIBDIR, GFORTRAN_MODULES, FLANG_MODULES
+#                the library and module folders, relative to PREFIX
+#   FORTRAN      gfortran;  FLANG  flang, when there is one
+#   PKG_CONFIG   pkg-config, when there is one
+#   WORK         a scratch folder
 set(work ${WORK})
 file(REMOVE_RECURSE ${work})
-set(prefix ${work}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
-  RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "install failed")
+set(prefix ${PREFIX})
+if(BUILD)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+    RESULT_VARIABLE result OUTPUT_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "install failed")
+  endif()
+  # Outside the system's folders, tools and programs are told where it is.
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+  set(prefix_path -DCMAKE_PREFIX_PATH=${prefix})
+  set(run_path -Wl,-rpath,${prefix}/${LIBDIR})
+  set(library_path -L${prefix}/${LIBDIR})
 endif()
+
+function(check_step what result output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+  endif()
+endfunction()
 
 function(run_built program how)
   execute_process(COMMAND ${program} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -16,45 +37,53 @@ function(run_built program how)
   if(NOT result EQUAL 0 OR NOT output MATCHES "libqel serves its user")
     message(FATAL_ERROR "${how}: the program failed (${result}):\n${output}${error}")
   endif()
+  message(STATUS "${how}: runs")
 endfunction()
 
-# find_package
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${work}/cmake -G Ninja
-                        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_Fortran_COMPILER=${FORTRAN}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "find_package consumer: configure failed:\n${output}${error}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${work}/cmake
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "find_package consumer: build failed:\n${output}${error}")
-endif()
-run_built(${work}/cmake/consumer "find_package")
+# compiler: the Fortran compiler; name: gfortran or flang; modules: its
+# module folder in the prefix; module_flags: how pkg-config names it.
+function(build_users compiler name modules)
+  set(here ${work}/${name})
+  file(MAKE_DIRECTORY ${here})
 
-# pkg-config
-if(PKG_CONFIG)
-  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
-  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs qel
-    RESULT_VARIABLE result OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know qel")
-  endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
-  execute_process(COMMAND ${FORTRAN} ${SOURCE}/uses_qel.f90 ${flags} -o ${work}/pkg-config
-                  WORKING_DIRECTORY ${work} RESULT_VARIABLE result ERROR_VARIABLE error)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "pkg-config consumer: build failed:\n${error}")
-  endif()
-  run_built(${work}/pkg-config "pkg-config")
-endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${here}/cmake -G Ninja
+                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${compiler}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${name} find_package consumer: configure" "${result}" "${output}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${here}/cmake
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${name} find_package consumer: build" "${result}" "${output}")
+  run_built(${here}/cmake/consumer "${name} with find_package")
 
-# A plain command line, as the README gives it.
-execute_process(COMMAND ${FORTRAN} ${SOURCE}/uses_qel.f90 -I${prefix}/include/qel/gfortran
-                        -L${prefix}/${LIBDIR} -lqel -lqelrt -Wl,-rpath,${prefix}/${LIBDIR}
-                        -o ${work}/command-line
-                WORKING_DIRECTORY ${work} RESULT_VARIABLE result ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "command-line consumer: build failed:\n${error}")
+  if(PKG_CONFIG)
+    # gfortran's module folder is in --cflags; flang's is a variable of its
+    # own and comes first, before gfortran's files of the same names.
+    if(name STREQUAL "flang")
+      execute_process(COMMAND ${PKG_CONFIG} --variable=flangmoddir qel
+        RESULT_VARIABLE result OUTPUT_VARIABLE module_folder OUTPUT_STRIP_TRAILING_WHITESPACE)
+      check_step("pkg-config --variable=flangmoddir qel" "${result}" "")
+      set(module_flags -I${module_folder})
+    endif()
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs qel
+      RESULT_VARIABLE result OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    check_step("pkg-config --cflags --libs qel" "${result}" "")
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    execute_process(COMMAND ${compiler} ${SOURCE}/uses_qel.f90 ${module_flags} ${flags}
+                            -o ${here}/pkg-config
+                    WORKING_DIRECTORY ${here} RESULT_VARIABLE result ERROR_VARIABLE output)
+    check_step("${name} pkg-config consumer: build" "${result}" "${output}")
+    run_built(${here}/pkg-config "${name} with pkg-config")
+  endif()
+
+  # A plain command line, as the README gives it.
+  execute_process(COMMAND ${compiler} ${SOURCE}/uses_qel.f90 -I${prefix}/${modules}
+                          ${library_path} -lqel -lqelrt ${run_path} -o ${here}/command-line
+                  WORKING_DIRECTORY ${here} RESULT_VARIABLE result ERROR_VARIABLE output)
+  check_step("${name} command-line consumer: build" "${result}" "${output}")
+  run_built(${here}/command-line "${name} on a command line")
+endfunction()
+
+build_users(${FORTRAN} gfortran ${GFORTRAN_MODULES})
+if(FLANG)
+  build_users(${FLANG} flang ${FLANG_MODULES})
 endif()
-run_built(${work}/command-line "command line")
