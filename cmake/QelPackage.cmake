@@ -20,16 +20,19 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/qelConfigVersion.cmake
         DESTINATION ${QEL_INSTALL_CMAKEDIR})
 
-# Outside the system's own library folders a program needs a run path to
-# find the library.
+# Installed into the system (/usr, as the Debian packages are), the file
+# names /usr, so that pkg-config knows the system's folders and leaves them
+# out of the flags. Elsewhere the prefix is found from the file's own place,
+# so that an installation into any prefix (cmake --install --prefix)
+# describes itself, and a program needs a run path to find the library.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(QEL_PC_PREFIX "/usr")
   set(QEL_PC_RUNPATH "")
 else()
+  file(RELATIVE_PATH prefix_from_pcfiledir /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" prefix_from_pcfiledir "${prefix_from_pcfiledir}")
+  set(QEL_PC_PREFIX "\${pcfiledir}/${prefix_from_pcfiledir}")
   set(QEL_PC_RUNPATH " -Wl,-rpath,\${libdir}")
 endif()
-# The prefix is found from the file's own place, so that an installation
-# into any prefix (cmake --install --prefix) describes itself.
-file(RELATIVE_PATH QEL_PC_PREFIX_FROM_PCFILEDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-string(REGEX REPLACE "/$" "" QEL_PC_PREFIX_FROM_PCFILEDIR "${QEL_PC_PREFIX_FROM_PCFILEDIR}")
 configure_file(${QEL_SOURCE_DIR}/cmake/package/qel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qel.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
