@@ -1,7 +1,9 @@
-! Shows where the program runs and what it may do with a file there.
+! Shows where the program runs and what it may do with a file there. The
+! module qel declares the routines (legacy code may declare them EXTERNAL
+! instead, as the other examples do).
 program paths_example
+  use qel, only: getcwd, access, rename, unlink
   implicit none
-  integer, external :: getcwd, access, rename, unlink
   character(len=1024) :: here
   integer :: status, unit_number
 
