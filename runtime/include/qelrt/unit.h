@@ -148,10 +148,14 @@ inline std::uint64_t unit_slot_hash(std::int64_t number) {
 // ends (the table is never full).
 inline qelrt_unit_slot& unit_slot(qelrt_unit_slot* slots, std::size_t mask,
                                   std::int64_t number) {
-  for (std::size_t index = unit_slot_hash(number) & mask;; index = (index + 1) & mask) {
-    qelrt_unit_slot& slot = slots[index];
-    if (slot.unit == nullptr || slot.number == number) return slot;
-  }
+  std::size_t index = unit_slot_hash(number) & mask;
+  // Most numbers are found at their first slot: that probe is the straight
+  // path of the inline lookup.
+  if (slots[index].number == number || slots[index].unit == nullptr) [[likely]]
+    return slots[index];
+  do index = (index + 1) & mask;
+  while (slots[index].unit != nullptr && slots[index].number != number);
+  return slots[index];
 }
 
 enum class direct_lookup {
