@@ -6,24 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-// flang's state for one I/O statement, opaque here.
-struct flang_statement;
-
-// flang's I/O statement entry points (its public io-api.h), referenced
-// weakly: null where the process has no flang runtime.
-extern "C" {
-[[gnu::weak]] flang_statement* _FortranAioBeginInquireUnit(int unit, const char* source_file,
-                                                           int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginFlush(int unit, const char* source_file,
-                                                     int source_line);
-[[gnu::weak]] void _FortranAioEnableHandlers(flang_statement* statement, bool has_iostat,
-                                             bool has_err, bool has_end, bool has_eor,
-                                             bool has_iomsg);
-[[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement,
-                                               std::uint64_t specifier, char* value,
-                                               std::size_t value_len);
-[[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
-}
+#include "frame/flang_io_api.h"
 
 namespace {
 
@@ -42,8 +25,6 @@ constexpr std::int32_t highest_numbered_unit = 999;
 constexpr std::int32_t first_new_unit = -2;
 constexpr std::int32_t new_unit_gap = 64;
 
-enum class connection { none, reading, writing };
-
 // Begins a statement on unit whose errors come back from its end instead of
 // stopping the program (a negative number that is no NEWUNIT, for one).
 flang_statement* begin(flang_statement* (*statement)(int, const char*, int), std::int32_t unit) {
@@ -52,30 +33,60 @@ flang_statement* begin(flang_statement* (*statement)(int, const char*, int), std
   return begun;
 }
 
-// INQUIRE (unit, ACTION=), which is UNDEFINED for a unit not open.
-connection connection_of(std::int32_t unit) {
-  char action[16];
-  std::memset(action, ' ', sizeof action);
+// A character specifier of an INQUIRE, without its trailing blanks (empty
+// when flang does not answer).
+class inquired_text {
+ public:
+  inquired_text(flang_statement* inquiry, std::string_view keyword) {
+    std::memset(text_, ' ', sizeof text_);
+    if (!_FortranAioInquireCharacter(inquiry, inquire_specifier(keyword), text_, sizeof text_))
+      std::memset(text_, ' ', sizeof text_);
+  }
+  std::string_view value() const {
+    const std::string_view text(text_, sizeof text_);
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  }
+
+ private:
+  char text_[16];
+};
+
+// INQUIRE (unit, ACTION=, FORM=, ACCESS=); ACTION= is UNDEFINED for a unit
+// not open, and then nothing more is asked.
+flang_connection connection_of(std::int32_t unit, bool with_form) {
+  flang_connection found;
   flang_statement* const inquiry = begin(_FortranAioBeginInquireUnit, unit);
-  const bool answered =
-      _FortranAioInquireCharacter(inquiry, inquire_specifier("ACTION"), action, sizeof action);
-  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return connection::none;
-  std::string_view value(action, sizeof action);
-  value = value.substr(0, value.find_last_not_of(' ') + 1);
-  if (value == "WRITE" || value == "READWRITE") return connection::writing;
-  if (value == "READ") return connection::reading;
-  return connection::none;
+  const inquired_text action(inquiry, "ACTION");
+  found.readable = action.value() == "READ" || action.value() == "READWRITE";
+  found.writable = action.value() == "WRITE" || action.value() == "READWRITE";
+  if (with_form && (found.readable || found.writable)) {
+    const inquired_text form(inquiry, "FORM");
+    const inquired_text access(inquiry, "ACCESS");
+    found.formatted_records = form.value() == "FORMATTED" && access.value() != "DIRECT";
+  }
+  if (_FortranAioEndIoStatement(inquiry) != 0) return {};
+  found.open = found.readable || found.writable;
+  return found;
 }
 
 void flush(std::int32_t unit) { _FortranAioEndIoStatement(begin(_FortranAioBeginFlush, unit)); }
 
 bool flush_if_open(std::int32_t unit) {
-  const connection found = connection_of(unit);
-  if (found == connection::writing) flush(unit);
-  return found != connection::none;
+  const flang_connection found = connection_of(unit, false);
+  if (found.writable) flush(unit);
+  return found.open;
 }
 
 }  // namespace
+
+flang_connection flang_unit_connection(std::int32_t unit) {
+  if (!flang_program()) return {};
+  const int saved_errno = errno;
+  const flang_connection found = connection_of(unit, true);
+  errno = saved_errno;
+  return found;
+}
 
 bool flang_program() {
   return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&

@@ -34,3 +34,15 @@ void flush_flang_units();
 // Whether flang has unit open; its buffered output is written first when it
 // is open for writing.
 bool flush_flang_unit(std::int32_t unit);
+
+// How flang has a unit open, as its INQUIRE tells (all false for a unit it
+// does not have open, or in a process without flang). errno is left alone.
+struct flang_connection {
+  bool open = false;
+  bool readable = false;
+  bool writable = false;
+  // FORMATTED, with SEQUENTIAL or STREAM access: characters can pass one at
+  // a time through its non-advancing READ and WRITE.
+  bool formatted_records = false;
+};
+flang_connection flang_unit_connection(std::int32_t unit);

@@ -46,8 +46,8 @@ QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
             host_read_character(default_input_unit, ch, ch_len, end_mark::byte_255);
         status != not_open_there)
       return status;
-    // flang's unit 5 is out of reach, and reading under it would take what
-    // its READ is owed.
+    // flang's unit 5, closed: reading under it would take what its READ is
+    // owed.
     if (flang_program()) return errno_status(EBADF);
     return read_standard_input(ch, ch_len);
   }

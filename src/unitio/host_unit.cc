@@ -13,6 +13,7 @@
 #include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
+#include "unitio/flang_unit.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ std::uint32_t descriptor_access(int descriptor) {
 int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return not_open_there;
+  if (host == nullptr) return flang_read_character(unit, ch, ch_len, mark);
   const open_unit found = current_unit(*host, unit, direction::reading);
-  if (found.view == nullptr) return not_open_there;
+  if (found.view == nullptr) return flang_read_character(unit, ch, ch_len, mark);
   if ((found.view->access & unit_readable) == 0) {
     found.not_transferred();
     return errno_status(error_not_readable);
@@ -135,9 +136,9 @@ int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
 int host_write_character(std::int32_t unit, const char* ch,
                                         hidden_length ch_len) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return not_open_there;
+  if (host == nullptr) return flang_write_character(unit, ch, ch_len);
   const open_unit found = current_unit(*host, unit, direction::writing);
-  if (found.view == nullptr) return not_open_there;
+  if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
   if ((found.view->access & unit_writable) == 0) {
     found.not_transferred();
     return errno_status(error_not_writable);

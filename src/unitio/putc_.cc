@@ -35,8 +35,8 @@ QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
     if (const int status = host_write_character(default_output_unit, ch, ch_len);
         status != not_open_there)
       return status;
-    // flang's unit 6 is out of reach, and writing past it would break the
-    // order of the program's output.
+    // flang's unit 6, closed: writing past it would break the order of the
+    // program's output.
     if (flang_program()) return errno_status(EBADF);
     return write_standard_output(ch, ch_len);
   }

@@ -12,5 +12,6 @@ TEST(FlangRuntime, NothingIsFoundWhereTheProcessHasNoFlangRuntime) {
   for (const std::int32_t unit : {0, 5, 6, 12, -2})
     EXPECT_FALSE(flush_flang_unit(unit)) << "unit " << unit;
   flush_flang_units();
+  EXPECT_FALSE(flang_unit_connection(6).open);
   EXPECT_EQ(errno, EDOM);
 }

@@ -11,6 +11,15 @@ extern "C" bool qel_test_flang_program() { return flang_program(); }
 
 extern "C" bool qel_test_flush_flang_unit(std::int32_t unit) { return flush_flang_unit(unit); }
 
+// flang_unit_connection of unit as bits: 1 open, 2 readable, 4 writable,
+// 8 formatted records; 16 when errno, set to EDOM before, changed.
+extern "C" std::int32_t qel_test_flang_connection(std::int32_t unit) {
+  errno = EDOM;
+  const flang_connection found = flang_unit_connection(unit);
+  return (found.open ? 1 : 0) | (found.readable ? 2 : 0) | (found.writable ? 4 : 0) |
+         (found.formatted_records ? 8 : 0) | (errno != EDOM ? 16 : 0);
+}
+
 // errno after flushing every unit, set to EDOM before.
 extern "C" std::int32_t qel_test_flush_flang_units() {
   errno = EDOM;

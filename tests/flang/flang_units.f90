@@ -13,6 +13,11 @@ program flang_units
       import :: c_bool, c_int32_t
       integer(c_int32_t), value :: unit
     end function flush_flang_unit
+    ! 1 open, 2 readable, 4 writable, 8 formatted records, 16 errno changed.
+    integer(c_int32_t) function connection(unit) bind(c, name='qel_test_flang_connection')
+      import :: c_int32_t
+      integer(c_int32_t), value :: unit
+    end function connection
     ! errno afterwards, set to EDOM before.
     integer(c_int32_t) function flush_flang_units() bind(c, name='qel_test_flush_flang_units')
       import :: c_int32_t
@@ -31,6 +36,7 @@ program flang_units
   call check(logical(flang_program()), 'flang_program in a flang program')
   call units_not_open_stay_unopened()
   call open_units_are_found()
+  call connections_are_told()
   call one_unit_is_flushed()
   call every_unit_open_for_writing_is_flushed()
   call output_that_cannot_be_written_does_not_stop_the_program()
@@ -71,6 +77,31 @@ contains
     call check(logical(flush_flang_unit(14)), 'flush_flang_unit of a unit open for reading')
     close (14, status='delete')
     call check(.not. logical(flush_flang_unit(14)), 'flush_flang_unit of the unit closed again')
+  end subroutine
+
+  ! What the character routines learn of a unit: its mode, and whether it is
+  ! formatted with sequential or stream access.
+  subroutine connections_are_told()
+    character(len=*), parameter :: path = 'flang_units.connection'
+    call write_file(path, 'text')
+    call check(connection(13), 0, 'a unit not open')
+    call check(connection(6), 1 + 4 + 8, 'standard output')
+    call check(connection(5), 1 + 2 + 8, 'standard input')
+    open (12, file=path, action='read')
+    call check(connection(12), 1 + 2 + 8, 'formatted, for reading')
+    close (12)
+    open (12, file=path, action='write')
+    call check(connection(12), 1 + 4 + 8, 'formatted, for writing')
+    close (12)
+    open (12, file=path, access='stream', form='formatted')
+    call check(connection(12), 1 + 2 + 4 + 8, 'formatted stream, both ways')
+    close (12)
+    open (12, file=path, form='unformatted')
+    call check(connection(12), 1 + 2 + 4, 'unformatted sequential')
+    close (12)
+    open (12, file=path, access='direct', form='formatted', recl=4)
+    call check(connection(12), 1 + 2 + 4, 'formatted direct')
+    close (12, status='delete')
   end subroutine
 
   subroutine one_unit_is_flushed()

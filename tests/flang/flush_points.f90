@@ -1,10 +1,11 @@
-! What a flang program's own output gets at the library's flush points. The
-! scenario named by the first argument writes to standard output and error,
-! which the test compares byte for byte with the expected file.
+! What a flang program's own output gets at the library's flush points, and
+! from the character routines between its statements. The scenario named by
+! the first argument writes to standard output and error, which the test
+! compares byte for byte with the expected file.
 program flush_points
   implicit none
   ! EXTERNAL: flang's own EXIT and ABORT would not reach the library.
-  integer, external :: system, sh, fork, wait
+  integer, external :: system, sh, fork, wait, putc, fputc, getc
   external :: exit, abort
   character(len=32) :: scenario
   call get_command_argument(1, scenario)
@@ -25,7 +26,14 @@ contains
     character(len=*), parameter :: numbered_path = 'flush_points.numbered'
     character(len=*), parameter :: new_path = 'flush_points.newunit'
     integer :: status, child, wait_status, new
+    character(len=16) :: line
+    character :: ch
     print '(a)', 'one'
+    ! Characters through the library, between the program's own lines.
+    call check_status(putc('1'))
+    call check_status(fputc(6, '.'))
+    call check_status(fputc(6, '5'))
+    call check_status(putc(new_line('a')))
     status = system('echo two')
     write (*, '(a)', advance='no') 'three'
     status = sh('echo " four"')
@@ -48,8 +56,25 @@ contains
     status = wait(wait_status)
     close (new)
     status = system('cat '//new_path//'; rm '//new_path)
+    ! Standard input: a line by READ, the next one copied by getc and putc.
+    read (*, '(a)') line
+    write (*, '(2a)') 'read: ', trim(line)
+    write (*, '(a)', advance='no') 'copied: '
+    do
+      call check_status(getc(ch))
+      call check_status(putc(ch))
+      if (ch == new_line('a')) exit
+    end do
     write (*, '(a)', advance='no') 'end'
     call exit(0)
+  end subroutine
+
+  subroutine check_status(status)
+    integer, intent(in) :: status
+    if (status /= 0) then
+      write (0, '(a, i0)') 'a character routine failed: ', status
+      error stop 1
+    end if
   end subroutine
 
 end program flush_points

@@ -31,7 +31,7 @@ program library_routines
   external :: getarg
 
   call names_reach_the_library()
-  call units_flang_holds_are_refused()
+  call units_flang_holds_pass_characters()
 
 contains
 
@@ -81,36 +81,66 @@ contains
     if (date /= ctime(before)) call check(date, ctime(before + 1), 'fdate is the date text of now')
   end subroutine
 
-  ! flang's units are its own: a unit it opened, or one open nowhere, is
-  ! refused with EBADF, and nothing is written to the unit's file.
-  subroutine units_flang_holds_are_refused()
-    integer, parameter :: numbers(*) = [12, 13]
+  ! On flang's units characters pass through flang's own statements: in
+  ! statement order with its WRITE and READ, a newline ending its record.
+  ! The modes are checked; what cannot pass (an unformatted unit, a unit
+  ! open nowhere, a position) is refused, and no file is made.
+  subroutine units_flang_holds_pass_characters()
     character(len=*), parameter :: path = 'library_routines.12'
-    character(len=40) :: what, line
+    character(len=40) :: line
     character :: ch
     logical :: exists
     integer :: i, ios
-    open (12, file=path, status='replace')
-    write (12, '(a)') 'written by flang'
-    do i = 1, size(numbers)
-      write (what, '(a, i0)') 'unit ', numbers(i)
-      call check(fputc(numbers(i), 'x'), 9, 'fputc on '//trim(what))
-      call check(ierrno(), 9, 'ierrno after fputc on '//trim(what))
-      ch = '#'
-      call check(fgetc(numbers(i), ch), 9, 'fgetc on '//trim(what))
-      call check(ch, '#', 'CH after fgetc on '//trim(what))
-      call check(ftell(numbers(i)), -9, 'ftell on '//trim(what))
-      call check(getfd(numbers(i)), -1, 'getfd on '//trim(what))
+
+    open (12, file=path, status='replace', action='write')
+    write (12, '(a)') 'first, by WRITE'
+    call put_text(12, 'by fputc'//new_line('a')//'and its line goes on')
+    write (12, '(a)') ', by WRITE'
+    call check(fgetc(12, ch), 1029, 'fgetc on a unit open for writing only')
+    call check(ierrno(), 1029, 'ierrno after fgetc on a unit open for writing only')
+    call check(ftell(12), -9, 'ftell on a flang unit')
+    call check(getfd(12), -1, 'getfd on a flang unit')
+    close (12)
+
+    open (12, file=path, action='read')
+    call check(fputc(12, 'x'), 1028, 'fputc on a unit open for reading only')
+    read (12, '(a)') line
+    call check(line, 'first, by WRITE', 'READ of the first line')
+    line = ' '
+    do i = 1, len(line)
+      call check(fgetc(12, ch), 0, 'fgetc of the second line')
+      if (ch == new_line('a')) exit
+      line(i:i) = ch
     end do
+    call check(line, 'by fputc', 'fgetc after READ: the second line, up to its newline')
+    read (12, '(a)') line
+    call check(line, 'and its line goes on, by WRITE', 'READ after fgetc: the third line')
+    ch = '#'
+    call check(fgetc(12, ch), -1, 'fgetc at the end of the file')
+    call check(ch, '#', 'CH after fgetc at the end of the file')
+    close (12, status='delete')
+
+    open (12, file=path, form='unformatted', status='replace')
+    call check(fputc(12, 'x'), 9, 'fputc on an unformatted unit (EBADF)')
+    close (12, status='delete')
+
+    ch = '#'
+    call check(fputc(13, 'x'), 9, 'fputc on a unit open nowhere (EBADF)')
+    call check(fgetc(13, ch), 9, 'fgetc on a unit open nowhere (EBADF)')
+    call check(ch, '#', 'CH after fgetc on a unit open nowhere')
     inquire (file='fort.13', exist=exists)
     call check(.not. exists, 'no file is made for unit 13')
-    close (12)
-    open (12, file=path, action='read')
-    read (12, '(a)') line
-    call check(line, 'written by flang', 'the unit''s file holds what flang wrote')
-    read (12, '(a)', iostat=ios) line
-    call check(ios < 0, 'and nothing more')
-    close (12, status='delete')
+    inquire (unit=13, opened=exists, iostat=ios)
+    call check(.not. exists, 'unit 13 stays unopened')
+  end subroutine
+
+  subroutine put_text(unit, text)
+    integer, intent(in) :: unit
+    character(len=*), intent(in) :: text
+    integer :: i
+    do i = 1, len(text)
+      call check(fputc(unit, text(i:i)), 0, 'fputc of '//text(i:i))
+    end do
   end subroutine
 
 end program library_routines

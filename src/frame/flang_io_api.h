@@ -1,0 +1,42 @@
+// The entry points of flang's I/O runtime that libqel uses (its public
+// io-api.h), referenced weakly: null where the process has no flang
+// runtime. flang links its runtime into the program, and a weak reference
+// from libqel makes the linker export the entry point from the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// flang's state for one I/O statement, opaque here.
+struct flang_statement;
+
+extern "C" {
+[[gnu::weak]] flang_statement* _FortranAioBeginInquireUnit(int unit, const char* source_file,
+                                                           int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginFlush(int unit, const char* source_file,
+                                                     int source_line);
+// The format descriptor is flang's own type; it is always null here.
+[[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedOutput(
+    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
+    const char* source_file, int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedInput(
+    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
+    const char* source_file, int source_line);
+[[gnu::weak]] void _FortranAioEnableHandlers(flang_statement* statement, bool has_iostat,
+                                             bool has_err, bool has_end, bool has_eor,
+                                             bool has_iomsg);
+[[gnu::weak]] bool _FortranAioSetAdvance(flang_statement* statement, const char* value,
+                                         std::size_t value_len);
+[[gnu::weak]] bool _FortranAioOutputAscii(flang_statement* statement, const char* text,
+                                          std::size_t text_len);
+[[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
+                                         std::size_t text_len);
+[[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement,
+                                               std::uint64_t specifier, char* value,
+                                               std::size_t value_len);
+[[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
+}
+
+// IOSTAT values of flang's END= and EOR= conditions.
+inline constexpr int flang_end_of_file = -1;
+inline constexpr int flang_end_of_record = -2;
