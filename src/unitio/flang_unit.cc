@@ -87,10 +87,10 @@ int flang_read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_
       break;
     case flang_end_of_file:
       errno = saved_errno;
-      if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
+      mark_end(ch, mark);
       return end_of_file;
     default:
-      if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
+      mark_end(ch, mark);
       return statement_failure();
   }
   errno = saved_errno;

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr char no_character = static_cast<char>(0xFF);
 constexpr std::int32_t default_input_unit = 5;
 
 // The host's standard input, when the default input unit is not open.
@@ -24,7 +23,7 @@ int read_standard_input(char* ch, hidden_length ch_len) {
     status = end_of_file;
   }
   funlockfile(stdin);
-  if (status != 0) *ch = no_character;
+  if (status != 0) mark_end(ch, end_mark::byte_255);
   return status;
 }
 
@@ -35,7 +34,7 @@ int read_standard_input(char* ch, hidden_length ch_len) {
 // itself failed.
 QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
   if (int status = initialise_runtime(); status != 0) {
-    if (ch_len > 0) *ch = no_character;
+    if (ch_len > 0) mark_end(ch, end_mark::byte_255);
     return errno_status(status);
   }
   default_unit_guard unit(__f90_get_default_input_unit());

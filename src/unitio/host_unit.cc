@@ -125,7 +125,7 @@ int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
   // The runtime reports a read error as it reports the end of the file.
   if (host->get_character(&unit, &byte, 1) != 0) {
     found.not_transferred();
-    if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
+    mark_end(ch, mark);
     return end_of_file;
   }
   *ch = byte;

@@ -20,10 +20,6 @@ int flush_through_runtime(unit_record& unit) {
   return status != 0 ? errno_status(status) : 0;
 }
 
-void mark_end(char* ch, end_mark mark) {
-  if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
-}
-
 // Bytes taken from the file in reading state and not yet consumed.
 std::int64_t read_ahead(const unit_record& unit) {
   if ((unit.state & unit_reading) == 0 || unit.buffer_base == nullptr ||

@@ -35,6 +35,11 @@ inline constexpr int end_of_file = -1;
 // (fgetc_) or the byte 255 (getc_).
 enum class end_mark { none, byte_255 };
 
+// Stores into CH what mark says for a read that got no character.
+inline void mark_end(char* ch, end_mark mark) {
+  if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
+}
+
 // The width of a positioning routine's offsets and positions, and so of
 // its host calls: fseek, ftell and lseek, or fseeko64, ftello64 and lseek64.
 enum class offset_width { narrow, wide };
