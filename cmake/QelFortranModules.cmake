@@ -1,5 +1,5 @@
-# The Fortran module files that programs USE: qel, vel_io_handlers and
-# qelrt_api, for each compiler in a folder of its own (a compiler cannot
+# The Fortran module files that programs USE: qel with its family modules,
+# qel_intrinsics, vel_io_handlers and qelrt_api, for each compiler in a folder of its own (a compiler cannot
 # read another's module files, nor another version's).
 #
 # Build tree:
@@ -16,7 +16,8 @@ set(QEL_INSTALL_GFORTRAN_MODULEDIR ${CMAKE_INSTALL_INCLUDEDIR}/qel/gfortran
 set(QEL_INSTALL_FLANG_MODULEDIR ${CMAKE_INSTALL_INCLUDEDIR}/qel/flang
     CACHE STRING "Where flang's module files are installed, relative to the prefix")
 
-set(QEL_FORTRAN_MODULE_NAMES qel vel_io_handlers qelrt_api)
+set(QEL_FORTRAN_MODULE_NAMES qel qel_files qel_process qel_units qel_time qel_numeric
+    qel_intrinsics qel_characters qel_random qel_memory qel_omp vel_io_handlers qelrt_api)
 list(TRANSFORM QEL_FORTRAN_MODULE_NAMES APPEND .mod OUTPUT_VARIABLE module_files)
 
 list(TRANSFORM module_files PREPEND ${QEL_GFORTRAN_MODULE_DIRECTORY}/
@@ -32,10 +33,12 @@ else()
 endif()
 
 # flang's vel_io_handlers is a module of interfaces to the procedures that
-# gfortran compiled into libqel; qel uses it, so it comes first.
+# gfortran compiled into libqel; qel_units uses it, so it comes first, and
+# qel after the modules it is the union of.
 set(flang_module_sources
   ${QEL_SOURCE_DIR}/include/vel_io_handlers_flang.f90
   ${QEL_SOURCE_DIR}/runtime/src/qelrt_api.f90
+  ${QEL_FAMILY_MODULE_SOURCES}
   ${QEL_SOURCE_DIR}/include/qel.f90)
 list(TRANSFORM module_files PREPEND ${QEL_FLANG_MODULE_DIRECTORY}/
      OUTPUT_VARIABLE flang_modules)

@@ -3,7 +3,7 @@
 # that the call goes to libqel and not to anything of the compiler's own,
 # linked into the program. NM lists the program's symbols. The dotted names
 # of the map cannot be spelt in Fortran; gfortran's names of the same two
-# procedures are checked instead.
+# procedures are checked instead. NAMES, when given, checks only those.
 execute_process(COMMAND ${NM} ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${NM} ${PROGRAM} failed")
@@ -25,6 +25,9 @@ foreach(line IN LISTS map_lines)
 endforeach()
 if(NOT names)
   message(FATAL_ERROR "no routine names read from ${MAP}")
+endif()
+if(NAMES)
+  set(names ${NAMES})
 endif()
 set(missing)
 foreach(name IN LISTS names)

@@ -23,6 +23,20 @@ contains
     signal_number = signum
   end subroutine on_signal
 
+  ! The forms legacy handlers come in: no INTENT, a function.
+  subroutine on_signal_without_intent(signum)
+    integer(c_int32_t) :: signum
+    signal_deliveries = signal_deliveries + 1_c_int32_t
+    signal_number = signum
+  end subroutine on_signal_without_intent
+
+  integer(c_int32_t) function on_signal_function(signum)
+    integer(c_int32_t), intent(in) :: signum
+    signal_deliveries = signal_deliveries + 1_c_int32_t
+    signal_number = signum
+    on_signal_function = 0
+  end function on_signal_function
+
   subroutine on_alarm(signum)
     integer(c_int), value :: signum
     alarm_number = signum
@@ -50,8 +64,20 @@ contains
 
 end module module_test_procedures
 
+! The function forms of FLUSH, SYSTEM, FDATE and SLEEP, where the module
+! takes their subroutine forms: the module's names renamed away, the
+! routines declared as functions, as the reference shows.
+module function_forms
+  use qel, qel_flush => flush, qel_system => system, qel_fdate => fdate, qel_sleep => sleep
+  use, intrinsic :: iso_c_binding, only: c_int32_t
+  implicit none
+  integer(c_int32_t), external :: flush, system, sleep
+  character(len=24), external :: fdate
+end module function_forms
+
 program every_routine
   use qel
+  use qel_intrinsics
   use qelrt_api
   use kind_checks
   use module_test_procedures
@@ -208,6 +234,15 @@ contains
     call check(previous == transfer(c_funloc(on_signal), previous), &
                'restoring the default gives back the handler')
     call check(signal(46_i4, on_signal, -1_i4), -int(einval, ip), 'signal 46')
+    call check(signal(sigusr1, on_signal_without_intent, -1_i4), 0_ip, &
+               'signal takes a handler without INTENT')
+    call check(kill(getpid(), sigusr1), 0_i4, 'kill SIGUSR1 again')
+    call check(signal(sigusr1, on_signal_function, -1_i4) /= 0_ip, &
+               'signal takes a function handler')
+    call check(kill(getpid(), sigusr1), 0_i4, 'kill SIGUSR1 a third time')
+    call check(signal_deliveries, 3_i4, 'every form of handler ran')
+    call check(signal_number, sigusr1, 'the function handler got the signal number')
+    previous = signal(sigusr1, on_signal, 0_i4)
 
     ! The host calls the alarm handler itself, with the number by value.
     call check(alarm(1_i4, on_alarm), 0_i4, 'alarm with none pending')
@@ -241,9 +276,11 @@ contains
     call check(status, 42_i4, 'a failed wait leaves status alone')
     call check(kill(child, 0_i4), esrch, 'kill of a child that is gone')
 
-    call check(system('exit 3'), 768_i4, 'system exit 3')
+    call system('exit 3')
+    call check(system_status('exit 3'), 768_i4, 'system exit 3')
     call check(sh('exit 2'), 512_i4, 'sh exit 2')
     call sleep(0_i4)
+    call check(sleep_left(0_i4), 0_i4, 'sleep 0 leaves nothing unslept')
   end subroutine process_control
 
   ! A unit of our own runtime behaves the same in every program.
@@ -260,7 +297,8 @@ contains
     call check(fputc(unit, 'x'), 0_i4, 'fputc x')
     call check(fputc(unit, 'y'), 0_i4, 'fputc y')
     call check(fputc(unit, 'z'), 0_i4, 'fputc z')
-    call check(flush(unit), 0_i4, 'flush')
+    call flush(unit)
+    call check(flush_status(unit), 0_i4, 'flush')
     call check(ftell(unit), 3_i4, 'ftell after three characters')
     call check(ftello64(unit), 3_i8, 'ftello64 after three characters')
     call check(fstat(unit, statb), 0_i4, 'fstat')
@@ -357,8 +395,10 @@ contains
     call check(ctime(0_i4), 'Thu Jan  1 00:00:00 1970', 'ctime of 0')
     call check(ctime64(86400_i8), 'Fri Jan  2 00:00:00 1970', 'ctime64 of a day')
     call check(ctime64(-1_i8), repeat('*', 24), 'ctime64 before 1970')
-    text = fdate()
+    call fdate(text)
     if (text /= ctime(now)) call check(text, ctime(now + 1_i4), 'fdate is the date text of now')
+    text = fdate_text()
+    if (text /= ctime(now)) call check(text, ctime(now + 1_i4), 'fdate as a function')
 
     stamp = '#########tail'
     call date(stamp)
@@ -575,5 +615,30 @@ contains
     call omp_destroy_lock(lock)
     call check(lock, 0_i4, 'omp_destroy_lock')
   end subroutine openmp_serial_routines
+
+  ! The function forms, each in a scope of its own that takes them from
+  ! function_forms instead of the program's qel.
+  integer(i4) function system_status(command)
+    use function_forms, only: system
+    character(len=*), intent(in) :: command
+    system_status = system(command)
+  end function system_status
+
+  integer(i4) function flush_status(lunit)
+    use function_forms, only: flush
+    integer(i4), intent(in) :: lunit
+    flush_status = flush(lunit)
+  end function flush_status
+
+  integer(i4) function sleep_left(seconds)
+    use function_forms, only: sleep
+    integer(i4), intent(in) :: seconds
+    sleep_left = sleep(seconds)
+  end function sleep_left
+
+  character(len=24) function fdate_text()
+    use function_forms, only: fdate
+    fdate_text = fdate()
+  end function fdate_text
 
 end program every_routine

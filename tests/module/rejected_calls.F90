@@ -13,20 +13,28 @@ contains
     if (signum < 0) stop 1
   end subroutine on_signal
 
-  subroutine on_signal_wide(signum)
-    integer(c_int64_t), intent(in) :: signum
+  subroutine on_signal_without_intent(signum)
+    integer(c_int32_t) :: signum
     if (signum < 0) stop 1
-  end subroutine on_signal_wide
+  end subroutine on_signal_without_intent
+
+  integer(c_int32_t) function on_signal_function(signum)
+    integer(c_int32_t), intent(in) :: signum
+    on_signal_function = signum
+  end function on_signal_function
 
   subroutine on_alarm(signum)
     integer(c_int), value :: signum
     if (signum < 0) stop 1
   end subroutine on_alarm
 
-  subroutine on_alarm_by_reference(signum)
-    integer(c_int), intent(in) :: signum
+  subroutine on_alarm_with_intent(signum)
+    integer(c_int), value, intent(in) :: signum
     if (signum < 0) stop 1
-  end subroutine on_alarm_by_reference
+  end subroutine on_alarm_with_intent
+
+  subroutine on_alarm_without_argument()
+  end subroutine on_alarm_without_argument
 
   integer(c_int32_t) function compare(a, b)
     integer(c_int32_t), intent(in) :: a, b
@@ -58,8 +66,10 @@ program rejected_calls
   numbers = [3, 1, 2]
 #if defined(FTELL_CALLED_AS_SUBROUTINE)
   call ftell(5_c_int32_t)
-#elif defined(FDATE_CALLED_AS_SUBROUTINE)
-  call fdate(text)
+#elif defined(FDATE_USED_AS_FUNCTION)
+  text = fdate()
+#elif defined(FLUSH_USED_AS_FUNCTION)
+  status = flush(6_c_int32_t)
 #elif defined(SLEEP_USED_AS_FUNCTION)
   status = sleep(1_c_int32_t)
 #elif defined(WIDE_UNIT_TO_FGETC)
@@ -74,25 +84,27 @@ program rejected_calls
   value = rand(1.0)
 #elif defined(SIGNAL_WITHOUT_FLAG)
   previous = signal(10_c_int32_t, on_signal)
-#elif defined(SIGNAL_HANDLER_OF_WIDE_ARGUMENT)
-  previous = signal(10_c_int32_t, on_signal_wide, -1_c_int32_t)
-#elif defined(ALARM_HANDLER_BY_REFERENCE)
-  status = alarm(1_c_int32_t, on_alarm_by_reference)
 #elif defined(COMPARISON_OF_WIDE_RESULT)
   call qsort(numbers, 3_c_int32_t, 4_c_int32_t, compare_wide)
 #elif defined(WIDE_COUNT_TO_QSORT)
   call qsort(numbers, wide_count, 4_c_int32_t, compare)
 #else
   position = ftell(5_c_int32_t)
-  text = fdate()
+  call fdate(text)
+  call flush(6_c_int32_t)
   call sleep(0_c_int32_t)
+  call system('true')
   status = fgetc(5_c_int32_t, ch)
   status = fgetc(int(default_unit, c_int32_t), ch)
   status = stat('x', statb)
   status = wait(status)
   value = rand(1_c_int32_t)
   previous = signal(10_c_int32_t, on_signal, 0_c_int32_t)
+  previous = signal(10_c_int32_t, on_signal_without_intent, 0_c_int32_t)
+  previous = signal(10_c_int32_t, on_signal_function, 0_c_int32_t)
   status = alarm(0_c_int32_t, on_alarm)
+  status = alarm(0_c_int32_t, on_alarm_with_intent)
+  status = alarm(0_c_int32_t, on_alarm_without_argument)
   call qsort(numbers, 3_c_int32_t, 4_c_int32_t, compare)
   call qsort64(numbers, wide_count, 4_c_int64_t, compare)
 #endif
