@@ -25,10 +25,18 @@ list(TRANSFORM module_files PREPEND ${QEL_GFORTRAN_MODULE_DIRECTORY}/
 install(FILES ${gfortran_modules} DESTINATION ${QEL_INSTALL_GFORTRAN_MODULEDIR})
 
 find_program(QEL_FLANG NAMES flang-new-19 flang-new flang)
-if(QEL_FLANG AND NOT CMAKE_CROSSCOMPILING)
+# QEL_FLANG may also be given, as a path that must exist.
+if(QEL_FLANG AND EXISTS "${QEL_FLANG}" AND NOT CMAKE_CROSSCOMPILING)
   set(QEL_FLANG_MODULES ON)
 else()
   set(QEL_FLANG_MODULES OFF)
+  if(CMAKE_CROSSCOMPILING)
+    set(no_flang_because "cross-compiling")
+  else()
+    set(no_flang_because "flang not found (QEL_FLANG: ${QEL_FLANG}); install flang-19 to have them")
+  endif()
+  message(STATUS "No module files for flang are built or installed, nor named by qel.pc "
+                 "and qelConfig.cmake: ${no_flang_because}")
   return()
 endif()
 

@@ -11,6 +11,7 @@ program commands_example
   status = system('echo the command, in between')
   print '(a)', 'the program, after the command'
   call report('system(''echo ...'')', status)
+  if (status /= 0) error stop 'echo must succeed'
 
   status = system('exit 3')
   call report('system(''exit 3'')', status)

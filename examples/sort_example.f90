@@ -41,13 +41,15 @@ program sort_example
 
   call qsort(numbers, size(numbers), storage_size(numbers) / 8, ascending)
   print '(a, 8(1x, i0))', 'integers:', numbers
-  if (any(numbers(2:) < numbers(:size(numbers) - 1))) error stop 'integers out of order'
+  if (any(numbers /= [-2147483647, -7, 0, 3, 19, 19, 42, 2147483647])) &
+      error stop 'integers not in ascending order'
 
   call qsort(values, size(values), storage_size(values) / 8, largest_first)
   print '(a, 5(1x, g0))', 'largest first:', values
-  if (any(values(2:) > values(:size(values) - 1))) error stop 'values out of order'
+  if (any(values /= [1d10, 3d0, 2.5d0, 0.125d0, -1d0])) error stop 'values not largest first'
 
   call qsort(names, size(names), len(names), by_name)
   print '(a, 5(1x, a))', 'names:', names
-  if (any(llt(names(2:), names(:size(names) - 1)))) error stop 'names out of order'
+  if (any(names /= [character(len=8) :: 'apple', 'banana', 'cherry', 'fig', 'pear'])) &
+      error stop 'names not in alphabetical order'
 end program sort_example

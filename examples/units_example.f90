@@ -20,12 +20,16 @@ program units_example
   write (data_unit, '(a)') 'last record'
   position = ftell(data_unit)
   print '(a, i0, a)', 'the file holds ', position, ' bytes'
+  ! three lines, each with its newline
+  if (position /= len('first record') + len(characters) + len('last record') + 3) &
+      error stop 'ftell does not count every byte written'
 
   ! Back to the start: one record by READ, the next line by fgetc.
   status = fseek(data_unit, 0, 0)
   if (status /= 0) error stop 'fseek failed'
   read (data_unit, '(a)') line
   print '(2a)', 'READ:  ', trim(line)
+  if (line /= 'first record') error stop 'the first record is not the one written'
   line = ' '
   do i = 1, len(line)
     status = fgetc(data_unit, ch)
@@ -37,6 +41,7 @@ program units_example
   if (line /= characters) error stop 'the characters are not between the records'
   read (data_unit, '(a)') line
   print '(2a)', 'READ:  ', trim(line)
+  if (line /= 'last record') error stop 'READ after fgetc lost the last record'
   status = fgetc(data_unit, ch)
   print '(a, i0)', 'fgetc at the end of the file: ', status
   if (status /= -1) error stop 'no end of file'

@@ -6,7 +6,7 @@
 #                without it PREFIX is the system's, as the packages install it
 #   LIBDIR, GFORTRAN_MODULES, FLANG_MODULES
 #                the library and module folders, relative to PREFIX
-#   FORTRAN      gfortran;  FLANG  flang, when there is one
+#   FORTRAN      gfortran;  FLANG  flang, when the installation has its modules
 #   PKG_CONFIG   pkg-config, when there is one
 #   WORK         a scratch folder
 set(work ${WORK})
@@ -30,6 +30,22 @@ function(check_step what result output)
     message(FATAL_ERROR "${what} failed (${result}):\n${output}")
   endif()
 endfunction()
+
+# qel.pc and qelConfig.cmake name flang's module folder exactly when flang's
+# module files are installed.
+file(READ ${prefix}/${LIBDIR}/pkgconfig/qel.pc pc_file)
+file(READ ${prefix}/${LIBDIR}/cmake/qel/qelConfig.cmake config_file)
+string(REGEX MATCH "set\\(qel_FLANG_MODULE_DIR \"[^\"]+\"\\)" config_flang "${config_file}")
+string(REGEX MATCH "flangmoddir=" pc_flang "${pc_file}")
+if(EXISTS ${prefix}/${FLANG_MODULES}/qel.mod)
+  set(flang_modules_installed TRUE)
+endif()
+foreach(named IN ITEMS pc_flang config_flang flang_modules_installed)
+  if((FLANG AND NOT ${named}) OR (NOT FLANG AND ${named}))
+    message(FATAL_ERROR "flang's modules installed: ${flang_modules_installed}; "
+                        "qel.pc names their folder: ${pc_flang}; qelConfig.cmake: ${config_flang}")
+  endif()
+endforeach()
 
 function(run_built program how)
   execute_process(COMMAND ${program} RESULT_VARIABLE result OUTPUT_VARIABLE output
