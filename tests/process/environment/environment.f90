@@ -33,6 +33,7 @@ program environment
     end function raise
   end interface
   integer, external :: iargc, hostnm
+  external :: getarg, getenv
   integer(c_intptr_t), external :: signal
   integer, parameter :: sigint = 2
   character(len=256) :: argument, expected, value

@@ -1,0 +1,559 @@
+#include "runtime_calls.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace qel_check {
+namespace {
+
+using enum Compiler;
+using enum Form;
+
+// What gfortran 12 and flang 19 call for an intrinsic that has a library
+// routine's name, as their objects' undefined symbols show (kinds 4 and 8,
+// function and subroutine forms, -fdefault-integer-8 too). Intrinsics they
+// expand inline, or lower to a C library function that C code and a
+// standard intrinsic call as well (BESJ0 and the other Bessel names, ERF,
+// ERFC, DERF, DERFC, MALLOC, FREE), and gfortran's ISHFTC and LNBLNK, whose
+// entries the standard ISHFTC and LEN_TRIM share, leave nothing to tell
+// them by.
+constexpr RuntimeEntry entries[] = {
+    {"_gfortran_access_func", gfortran, "ACCESS", function, "INTEGER"},
+    {"_gfortran_chdir_i4", gfortran, "CHDIR", function, "INTEGER"},
+    {"_gfortran_chdir_i8", gfortran, "CHDIR", function, "INTEGER"},
+    {"_gfortran_chdir_i4_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)", "STATUS = CHDIR(D)"},
+    {"_gfortran_chdir_i8_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)", "STATUS = CHDIR(D)"},
+    {"_gfortran_chmod_func", gfortran, "CHMOD", function, "INTEGER"},
+    {"_gfortran_chmod_i4_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)", "STATUS = CHMOD(N, M)"},
+    {"_gfortran_chmod_i8_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)", "STATUS = CHMOD(N, M)"},
+    {"_gfortran_getcwd", gfortran, "GETCWD", function, "INTEGER"},
+    {"_gfortran_getcwd_i4_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)", "STATUS = GETCWD(S)"},
+    {"_gfortran_getcwd_i8_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)", "STATUS = GETCWD(S)"},
+    {"_gfortran_link_i4", gfortran, "LINK", function, "INTEGER"},
+    {"_gfortran_link_i8", gfortran, "LINK", function, "INTEGER"},
+    {"_gfortran_link_i4_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)", "STATUS = LINK(A, B)"},
+    {"_gfortran_link_i8_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)", "STATUS = LINK(A, B)"},
+    {"_gfortran_symlnk_i4", gfortran, "SYMLNK", function, "INTEGER"},
+    {"_gfortran_symlnk_i8", gfortran, "SYMLNK", function, "INTEGER"},
+    {"_gfortran_symlnk_i4_sub", gfortran, "SYMLNK", other_form, "INTEGER", "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
+    {"_gfortran_symlnk_i8_sub", gfortran, "SYMLNK", other_form, "INTEGER", "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
+    {"_gfortran_rename_i4", gfortran, "RENAME", function, "INTEGER"},
+    {"_gfortran_rename_i8", gfortran, "RENAME", function, "INTEGER"},
+    {"_gfortran_rename_i4_sub", gfortran, "RENAME", other_form, "INTEGER", "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
+    {"_gfortran_rename_i8_sub", gfortran, "RENAME", other_form, "INTEGER", "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
+    {"_gfortran_unlink", gfortran, "UNLINK", function, "INTEGER"},
+    {"_gfortran_unlink_i4_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)", "STATUS = UNLINK(N)"},
+    {"_gfortran_unlink_i8_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)", "STATUS = UNLINK(N)"},
+    {"_gfortran_stat_i4", gfortran, "STAT", function, "INTEGER"},
+    {"_gfortran_stat_i8", gfortran, "STAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with STAT64"},
+    {"_gfortran_stat_i4_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)", "STATUS = STAT(N, A)"},
+    {"_gfortran_stat_i8_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)", "STATUS = STAT(N, A)", "an INTEGER*8 array belongs with STAT64"},
+    {"_gfortran_lstat_i4", gfortran, "LSTAT", function, "INTEGER"},
+    {"_gfortran_lstat_i8", gfortran, "LSTAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with LSTAT64"},
+    {"_gfortran_lstat_i4_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)", "STATUS = LSTAT(N, A)"},
+    {"_gfortran_lstat_i8_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)", "STATUS = LSTAT(N, A)", "an INTEGER*8 array belongs with LSTAT64"},
+    {"_gfortran_fstat_i4", gfortran, "FSTAT", function, "INTEGER"},
+    {"_gfortran_fstat_i8", gfortran, "FSTAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with FSTAT64"},
+    {"_gfortran_fstat_i4_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)", "STATUS = FSTAT(U, A)"},
+    {"_gfortran_fstat_i8_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)", "STATUS = FSTAT(U, A)", "an INTEGER*8 array belongs with FSTAT64"},
+    {"_gfortran_getarg_i4", gfortran, "GETARG", subroutine},
+    {"_gfortran_getarg_i8", gfortran, "GETARG", subroutine},
+    {"_gfortran_iargc", gfortran, "IARGC", function, "INTEGER", {}, {}, {}, "COMMAND_ARGUMENT_COUNT"},
+    {"_gfortran_getenv", gfortran, "GETENV", subroutine},
+    {"_gfortran_getlog", gfortran, "GETLOG", subroutine},
+    {"_gfortran_hostnm", gfortran, "HOSTNM", function, "INTEGER"},
+    {"_gfortran_hostnm_i4_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)", "STATUS = HOSTNM(S)"},
+    {"_gfortran_hostnm_i8_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)", "STATUS = HOSTNM(S)"},
+    {"_gfortran_getpid", gfortran, "GETPID", function, "INTEGER"},
+    {"_gfortran_getuid", gfortran, "GETUID", function, "INTEGER"},
+    {"_gfortran_getgid", gfortran, "GETGID", function, "INTEGER"},
+    {"_gfortran_abort", gfortran, "ABORT", subroutine, {}, {}, {}, "gfortran's ABORT loses buffered output"},
+    {"_gfortran_exit_i4", gfortran, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
+    {"_gfortran_exit_i8", gfortran, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
+    {"_gfortran_kill", gfortran, "KILL", function, "INTEGER"},
+    {"_gfortran_kill_sub", gfortran, "KILL", other_form, "INTEGER", "CALL KILL(P, N, STATUS)", "STATUS = KILL(P, N)"},
+    {"_gfortran_sleep_i4_sub", gfortran, "SLEEP", subroutine},
+    {"_gfortran_sleep_i8_sub", gfortran, "SLEEP", subroutine},
+    {"_gfortran_alarm_sub_i4", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)", "N = ALARM(T, H)", "H gets the signal number by value"},
+    {"_gfortran_alarm_sub_i8", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)", "N = ALARM(T, H)", "H gets the signal number by value"},
+    {"_gfortran_alarm_sub_int_i4", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)", "the library's ALARM always takes a handler"},
+    {"_gfortran_alarm_sub_int_i8", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)", "the library's ALARM always takes a handler"},
+    {"_gfortran_system", gfortran, "SYSTEM", function, "INTEGER", {}, {}, {}, {}, false, "CALL SYSTEM(C)"},
+    {"_gfortran_system_sub", gfortran, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", {}, {}, false, "CALL SYSTEM(C)"},
+    {"_gfortran_signal_func", gfortran, "SIGNAL", other_form, "INTEGER*8", "OLD = SIGNAL(N, H)", "OLD = SIGNAL(N, H, -1)", "H then gets the signal number by reference"},
+    {"_gfortran_signal_func_int", gfortran, "SIGNAL", other_form, "INTEGER*8", "OLD = SIGNAL(N, FLAG)", "OLD = SIGNAL(N, H, FLAG)", "H is not called then, but must be given"},
+    {"_gfortran_signal_sub", gfortran, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)", "H then gets the signal number by reference"},
+    {"_gfortran_signal_sub_int", gfortran, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, FLAG, STATUS)", "OLD = SIGNAL(N, H, FLAG)", "H is not called then, but must be given"},
+    {"_gfortran_fgetc", gfortran, "FGETC", function, "INTEGER"},
+    {"_gfortran_fgetc_i4_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)", "STATUS = FGETC(U, C)"},
+    {"_gfortran_fgetc_i8_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)", "STATUS = FGETC(U, C)"},
+    {"_gfortran_fputc", gfortran, "FPUTC", function, "INTEGER"},
+    {"_gfortran_fputc_i4_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)", "STATUS = FPUTC(U, C)"},
+    {"_gfortran_fputc_i8_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)", "STATUS = FPUTC(U, C)"},
+    {"_gfortran_flush_i4", gfortran, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
+    {"_gfortran_flush_i8", gfortran, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
+    {"_gfortran_fseek_sub", gfortran, "FSEEK", other_form, "INTEGER", "CALL FSEEK(U, O, W, STATUS)", "STATUS = FSEEK(U, O, W)"},
+    {"_gfortran_ftell", gfortran, "FTELL", function, "INTEGER", {}, {}, "the library's FTELL is a default INTEGER: FTELLO64 gives INTEGER*8"},
+    {"_gfortran_ftell_i1_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
+    {"_gfortran_ftell_i2_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
+    {"_gfortran_ftell_i4_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
+    {"_gfortran_ftell_i8_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)", "FTELLO64 gives INTEGER*8"},
+    {"_gfortran_isatty_l4", gfortran, "ISATTY", function, "LOGICAL"},
+    {"_gfortran_isatty_l8", gfortran, "ISATTY", function, "LOGICAL"},
+    {"_gfortran_ttynam", gfortran, "TTYNAM", function, "CHARACTER*64"},
+    {"_gfortran_ttynam_sub", gfortran, "TTYNAM", other_form, "CHARACTER*64", "CALL TTYNAM(U, S)", "S = TTYNAM(U)"},
+    {"_gfortran_ierrno_i4", gfortran, "IERRNO", function, "INTEGER"},
+    {"_gfortran_ierrno_i8", gfortran, "IERRNO", function, "INTEGER"},
+    {"_gfortran_gerror", gfortran, "GERROR", subroutine},
+    {"_gfortran_perror_sub", gfortran, "PERROR", subroutine},
+    {"_gfortran_time_func", gfortran, "TIME", function, "INTEGER"},
+    {"_gfortran_ctime", gfortran, "CTIME", function, "CHARACTER*24"},
+    {"_gfortran_ctime_sub", gfortran, "CTIME", other_form, "CHARACTER*24", "CALL CTIME(T, S)", "S = CTIME(T)"},
+    {"_gfortran_fdate", gfortran, "FDATE", function, "CHARACTER*24", {}, {}, {}, {}, false, "CALL FDATE(S)"},
+    {"_gfortran_fdate_sub", gfortran, "FDATE", subroutine},
+    {"_gfortran_idate_i4", gfortran, "IDATE", subroutine},
+    {"_gfortran_idate_i8", gfortran, "IDATE", subroutine},
+    {"_gfortran_itime_i4", gfortran, "ITIME", subroutine},
+    {"_gfortran_itime_i8", gfortran, "ITIME", subroutine},
+    {"_gfortran_ltime_i4", gfortran, "LTIME", subroutine},
+    {"_gfortran_ltime_i8", gfortran, "LTIME", subroutine},
+    {"_gfortran_gmtime_i4", gfortran, "GMTIME", subroutine},
+    {"_gfortran_gmtime_i8", gfortran, "GMTIME", subroutine},
+    {"_gfortran_dtime", gfortran, "DTIME", function, "REAL"},
+    {"_gfortran_dtime_sub", gfortran, "DTIME", other_form, "REAL", "CALL DTIME(T, R)", "R = DTIME(T)"},
+    {"_gfortran_etime", gfortran, "ETIME", function, "REAL"},
+    {"_gfortran_etime_sub", gfortran, "ETIME", other_form, "REAL", "CALL ETIME(T, R)", "R = ETIME(T)"},
+    {"_gfortran_secnds", gfortran, "SECNDS", function, "REAL"},
+    {"_gfortran_irand", gfortran, "IRAND", function, "INTEGER"},
+    {"_gfortran_rand", gfortran, "RAND", function, "REAL", {}, {}, "gfortran's RAN is this intrinsic too, and such code belongs with RAND (the library's RAN steps a seed variable)"},
+    {"_gfortran_srand", gfortran, "SRAND", no_routine, {}, {}, {},
+     "the library has no SRAND, and gfortran's seeds gfortran's generator only, never the library's IRAND, RAND and DRAND: "
+     "seed those with the first call, I = IRAND(SEED), where any FLAG but 0 restarts the sequence from that seed (RAND(SEED) and DRAND(SEED) alike)"},
+
+    {"_FortranAAbort", flang, "ABORT", subroutine, {}, {}, {}, "flang's ABORT loses buffered output"},
+    {"_FortranAExit", flang, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
+    {"_FortranAGetCwd", flang, "GETCWD", function, "INTEGER", {}, {}, "CALL GETCWD(S, STATUS) becomes STATUS = GETCWD(S)"},
+    {"_FortranAGetEnvVariable", flang, "GETENV", subroutine, {}, {}, {}, {}, "GET_ENVIRONMENT_VARIABLE"},
+    {"_FortranAGetPID", flang, "GETPID", function, "INTEGER"},
+    {"_FortranAEtime", flang, "ETIME", function, "REAL", {}, {}, "CALL ETIME(T, R) becomes R = ETIME(T)"},
+    {"_FortranARename", flang, "RENAME", function, "INTEGER", {}, {}, "CALL RENAME(A, B, STATUS) becomes STATUS = RENAME(A, B)"},
+    {"_FortranASignal", flang, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)",
+     "flang's SIGNAL also links flang's own ACCESS, FDATE, FLUSH, GETARG, GETLOG and IARGC into the program, in place of the library's", {}, true},
+    {"_FortranASleep", flang, "SLEEP", subroutine, {}, {}, {},
+     "flang's SLEEP also links flang's own ACCESS, FDATE, FLUSH, GETARG, GETLOG and IARGC into the program, in place of the library's", {}, true},
+    {"_FortranAExecuteCommandLine", flang, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", {}, "EXECUTE_COMMAND_LINE", false, "CALL SYSTEM(C)"},
+};
+
+constexpr std::string_view routine_names[] = {
+#include "library_routines.inc"
+};
+
+std::string_view compiler_name(Compiler compiler) { return compiler == gfortran ? "gfortran" : "flang"; }
+
+const RuntimeEntry* entry_named(std::string_view symbol) {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const RuntimeEntry*> map;
+    for (const auto& entry : entries) {
+      map.emplace(entry.symbol, &entry);
+    }
+    return map;
+  }();
+  const auto found = index.find(symbol);
+  return found == index.end() ? nullptr : found->second;
+}
+
+bool is_library_routine(std::string_view name) {
+  static const std::set<std::string_view> names(std::begin(routine_names), std::end(routine_names));
+  return names.contains(name);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Fortran's name of an external name: getarg_ and __getenv_ are GETARG
+// and GETENV.
+std::string fortran_name(std::string_view symbol) {
+  while (!symbol.empty() && symbol.back() == '_') {
+    symbol.remove_suffix(1);
+  }
+  while (!symbol.empty() && symbol.front() == '_') {
+    symbol.remove_prefix(1);
+  }
+  std::string name(symbol);
+  for (auto& c : name) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+// The functions of one file, by section and address, to name the caller
+// of an address.
+class Functions {
+ public:
+  template <class Keep>
+  Functions(const std::vector<ElfSymbol>& symbols, Keep keep) {
+    for (const auto& symbol : symbols) {
+      if (symbol.type == STT_FUNC && symbol.in_section() && symbol.size > 0 && !symbol.name.empty() &&
+          keep(symbol)) {
+        functions_.push_back(&symbol);
+      }
+    }
+    std::sort(functions_.begin(), functions_.end(), [](const ElfSymbol* a, const ElfSymbol* b) {
+      return a->section != b->section ? a->section < b->section : a->value < b->value;
+    });
+  }
+
+  const std::vector<const ElfSymbol*>& all() const { return functions_; }
+
+  // The function of SECTION that holds ADDRESS, or null.
+  const ElfSymbol* holding(std::uint32_t section, std::uint64_t address) const {
+    auto after = std::upper_bound(functions_.begin(), functions_.end(), std::pair(section, address),
+                                  [](const std::pair<std::uint32_t, std::uint64_t>& key, const ElfSymbol* f) {
+                                    return key.first != f->section ? key.first < f->section : key.second < f->value;
+                                  });
+    // Functions may nest (aliases, local entry points): look back a few,
+    // while still in the section.
+    for (int looked = 0; looked < 64 && after != functions_.begin(); ++looked) {
+      --after;
+      const ElfSymbol* f = *after;
+      if (f->section != section) {
+        break;
+      }
+      if (address - f->value < f->size) {
+        return f;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<const ElfSymbol*> functions_;
+};
+
+// A name from the file as it may be printed: no control characters.
+std::string printable(std::string_view name) {
+  std::string text(name);
+  for (auto& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      c = '?';
+    }
+  }
+  return text;
+}
+
+class Collector {
+ public:
+  void call(const RuntimeEntry& entry, std::string_view caller = {}) {
+    auto [at, added] = calls_.try_emplace(std::string(entry.symbol));
+    if (added) {
+      at->second.routine = entry.routine;
+      at->second.symbol = entry.symbol;
+      at->second.remedy = remedy(entry);
+    }
+    if (!caller.empty()) {
+      callers_[at->first].emplace(printable(caller));
+    }
+  }
+
+  void defined(std::string_view symbol, std::string remedy_text) {
+    auto [at, added] = definitions_.try_emplace(std::string(symbol));
+    if (added) {
+      at->second.routine = fortran_name(symbol);
+      at->second.symbol = symbol;
+      at->second.remedy = std::move(remedy_text);
+      at->second.defined = true;
+    }
+  }
+
+  bool called(std::string_view symbol) const { return calls_.contains(symbol); }
+
+  std::vector<Finding> findings() const {
+    std::vector<Finding> all;
+    for (const auto* group : {&calls_, &definitions_}) {
+      for (const auto& [symbol, finding] : *group) {
+        all.push_back(finding);
+        if (const auto callers = callers_.find(symbol); callers != callers_.end()) {
+          all.back().callers.assign(callers->second.begin(), callers->second.end());
+        }
+      }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
+      return a.defined != b.defined ? !a.defined : a.routine < b.routine;
+    });
+    return all;
+  }
+
+ private:
+  std::map<std::string, Finding, std::less<>> calls_;
+  std::map<std::string, Finding, std::less<>> definitions_;
+  std::map<std::string, std::set<std::string, std::less<>>, std::less<>> callers_;
+};
+
+// An object file names each entry it calls in a relocation; the function
+// that holds the relocation is the caller.
+void find_object_calls(const ElfFile& file, Collector& found) {
+  const auto& symbols = file.symbols();
+  const Functions functions(symbols, [](const ElfSymbol&) { return true; });
+  for (const auto& relocation : file.relocations()) {
+    const ElfSymbol& target = symbols[relocation.symbol];
+    if (target.defined()) {
+      continue;
+    }
+    const RuntimeEntry* entry = entry_named(target.name);
+    if (entry == nullptr) {
+      continue;
+    }
+    const ElfSymbol* caller = functions.holding(relocation.section, relocation.offset);
+    found.call(*entry, caller != nullptr ? caller->name : std::string_view());
+  }
+  // An entry named but never relocated against (a symbol left over) is
+  // still a reference.
+  for (const auto& symbol : symbols) {
+    if (!symbol.defined() && !symbol.name.empty()) {
+      if (const RuntimeEntry* entry = entry_named(symbol.name)) {
+        found.call(*entry);
+      }
+    }
+  }
+}
+
+// A procedure flang compiled: _QQmain, _QP..., _QM... for the main program,
+// internal and module procedures, name_ for an external one; not one of
+// flang's runtime (C++, _Fortran..., or a library routine's name, which is
+// reported on its own).
+bool flang_procedure(std::string_view name) {
+  if (starts_with(name, "_Q")) {
+    return true;
+  }
+  return name.size() > 1 && name.back() == '_' && !starts_with(name, "_Z") && !starts_with(name, "_Fortran") &&
+         !is_library_routine(name);
+}
+
+// flang links its runtime into the program, so its calls there are
+// direct: call and jmp with a 32-bit displacement on x86-64, found in the
+// procedures flang compiled. Returns false where that cannot be done.
+bool find_linked_flang_calls(const ElfFile& file, Collector& found) {
+  const auto& symbols = file.symbols();
+  std::multimap<std::uint64_t, const RuntimeEntry*> targets;
+  for (const auto& symbol : symbols) {
+    if (symbol.type == STT_FUNC && symbol.in_section()) {
+      const RuntimeEntry* entry = entry_named(symbol.name);
+      if (entry != nullptr && entry->compiler == flang) {
+        targets.emplace(symbol.value, entry);
+      }
+    }
+  }
+  if (targets.empty()) {
+    return true;
+  }
+  if (file.machine() != EM_X86_64) {
+    return false;
+  }
+  const auto& sections = file.sections();
+  const Functions procedures(symbols, [&](const ElfSymbol& symbol) {
+    return flang_procedure(symbol.name) && symbol.section < sections.size() &&
+           (sections[symbol.section].flags & SHF_EXECINSTR) != 0;
+  });
+  // Each byte once, however the procedures overlap.
+  std::uint32_t section_done = 0;
+  std::uint64_t done_until = 0;
+  bool any_done = false;
+  for (const ElfSymbol* procedure : procedures.all()) {
+    const ElfSection& section = sections[procedure->section];
+    const auto code = file.contents(section);
+    if (procedure->value < section.addr || procedure->value - section.addr > code.size() ||
+        procedure->size > code.size() - (procedure->value - section.addr)) {
+      throw ElfError("function " + std::string(procedure->name) + " lies outside its section");
+    }
+    std::uint64_t from = procedure->value - section.addr;
+    const std::uint64_t to = from + procedure->size;
+    if (any_done && section_done == procedure->section) {
+      from = std::max(from, done_until);
+      done_until = std::max(done_until, to);
+    } else {
+      done_until = to;
+    }
+    any_done = true;
+    section_done = procedure->section;
+    for (std::uint64_t at = from; at + 5 <= to; ++at) {
+      if (code[at] != 0xe8 && code[at] != 0xe9) {
+        continue;
+      }
+      const std::uint32_t raw = static_cast<std::uint32_t>(code[at + 1]) |
+                                static_cast<std::uint32_t>(code[at + 2]) << 8 |
+                                static_cast<std::uint32_t>(code[at + 3]) << 16 |
+                                static_cast<std::uint32_t>(code[at + 4]) << 24;
+      const auto displacement = static_cast<std::int64_t>(static_cast<std::int32_t>(raw));
+      const std::uint64_t target = section.addr + at + 5 + static_cast<std::uint64_t>(displacement);
+      const auto [first, last] = targets.equal_range(target);
+      for (auto hit = first; hit != last; ++hit) {
+        const ElfSymbol* caller = procedures.holding(procedure->section, section.addr + at);
+        found.call(*hit->second, caller != nullptr ? caller->name : procedure->name);
+      }
+    }
+  }
+  return true;
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view last_separator) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == items.size() ? last_separator : std::string_view(", ");
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+std::string definition_remedy(std::string_view symbol, const std::vector<std::string>& bringers,
+                              bool flang_runtime) {
+  const std::string routine = fortran_name(symbol);
+  if (!bringers.empty()) {
+    return "flang's " + join(bringers, " and ") + " linked flang's own " + std::string(symbol) +
+           " into the program, which replaces the library's " + routine + ": declare " +
+           join(bringers, " and ") + " EXTERNAL, or use qel";
+  }
+  if (flang_runtime) {
+    return "flang's runtime linked into the program defines it, in place of the library's " + routine +
+           ": one of flang's own intrinsics brought it in; declare EXTERNAL the library routines the "
+           "program calls, or use qel";
+  }
+  return "the program's own " + routine + " replaces the library's: rename it, or leave it out to call the library's";
+}
+
+}  // namespace
+
+std::span<const RuntimeEntry> runtime_entries() { return entries; }
+
+std::span<const std::string_view> library_routines() { return routine_names; }
+
+std::string remedy(const RuntimeEntry& entry) {
+  const std::string routine(entry.routine);
+  const std::string type(entry.type);
+  const std::string compiler(compiler_name(entry.compiler));
+  const std::string module = entry.with_module.empty()
+                                 ? std::string(", or use qel")
+                                 : "; with use qel, `" + std::string(entry.with_module) + "`";
+  std::string text;
+  switch (entry.form) {
+    case function:
+      text = "`" + type + " " + routine + "` alone keeps " + compiler + "'s intrinsic: declare it `" + type +
+             ", EXTERNAL :: " + routine + "` (or EXTERNAL " + routine + ")" + module;
+      break;
+    case subroutine:
+      text = "undeclared, CALL " + routine + " is " + compiler + "'s intrinsic: declare EXTERNAL " + routine + module;
+      break;
+    case other_form:
+      text = "`" + std::string(entry.their_form) + "` is " + compiler +
+             "'s form, which the library does not have: write `" + std::string(entry.our_form) + "` with `" + type +
+             ", EXTERNAL :: " + routine + "`" + module;
+      break;
+    case no_routine:
+      break;
+  }
+  if (!entry.note.empty()) {
+    text += text.empty() ? "" : "; ";
+    text += entry.note;
+  }
+  if (!entry.also_from.empty()) {
+    text += "; " + std::string(entry.also_from) + " calls it too (--allow " + routine + " when that is the call)";
+  }
+  return text;
+}
+
+std::string format(std::string_view file, const Finding& finding) {
+  std::string line(file);
+  line += ": " + finding.routine;
+  if (finding.defined) {
+    line += " is defined in the program (" + finding.symbol + ")";
+  } else {
+    line += " calls " + finding.symbol;
+    if (!finding.callers.empty()) {
+      line += " (from " + join(finding.callers, ", ") + ")";
+    }
+  }
+  line += ": " + finding.remedy;
+  return line;
+}
+
+Check check(const ElfFile& file) {
+  Check result;
+  Collector found;
+  if (file.type() == ET_REL) {
+    find_object_calls(file, found);
+    result.findings = found.findings();
+    return result;
+  }
+
+  // A linked file: the entries it leaves to a shared runtime, and those of
+  // a runtime linked into it.
+  bool gfortran_linked_in = false;
+  bool flang_runtime = false;
+  for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
+    for (const auto& symbol : *table) {
+      if (symbol.name.empty()) {
+        continue;
+      }
+      if (starts_with(symbol.name, "_FortranA") && symbol.in_section()) {
+        flang_runtime = true;
+      }
+      const RuntimeEntry* entry = entry_named(symbol.name);
+      if (entry == nullptr) {
+        continue;
+      }
+      if (!symbol.defined()) {
+        found.call(*entry);
+      } else if (entry->compiler == gfortran && symbol.in_section()) {
+        gfortran_linked_in = true;
+      }
+    }
+  }
+  if (gfortran_linked_in) {
+    result.unchecked.emplace_back(
+        "gfortran's runtime is linked into it (-static-libgfortran), so its calls cannot be seen: check the "
+        "object files");
+  }
+  if (!find_linked_flang_calls(file, found)) {
+    result.unchecked.emplace_back(
+        "flang's runtime is linked into it, and its calls cannot be seen on this machine type: check the "
+        "object files");
+  }
+  if (file.symbols().empty() && flang_runtime) {
+    result.unchecked.emplace_back(
+        "flang's runtime is linked into it, and with no symbol table (stripped) its calls cannot be seen: check "
+        "the object files");
+  } else if (file.symbols().empty()) {
+    result.notes.emplace_back(
+        "no symbol table (stripped): only the calls left to a shared runtime were checked, not those into a "
+        "runtime linked in (flang's)");
+  }
+
+  if (file.is_program()) {
+    std::vector<std::string> bringers;
+    for (const auto& entry : entries) {
+      if (entry.brings_definitions && found.called(entry.symbol)) {
+        bringers.emplace_back(entry.routine);
+      }
+    }
+    for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
+      for (const auto& symbol : *table) {
+        if ((symbol.type == STT_FUNC || symbol.type == STT_NOTYPE) && symbol.in_section() &&
+            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) && is_library_routine(symbol.name)) {
+          found.defined(symbol.name, definition_remedy(symbol.name, bringers, flang_runtime));
+        }
+      }
+    }
+  }
+  result.findings = found.findings();
+  return result;
+}
+
+}  // namespace qel_check

@@ -1,0 +1,69 @@
+// The calls of a program that reach a Fortran compiler's own runtime for a
+// name the library provides, found in its ELF file.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "elf_file.h"
+
+namespace qel_check {
+
+enum class Compiler { gfortran, flang };
+
+// How the call to the compiler's runtime came about, which says what the
+// source must change.
+enum class Form {
+  function,    // a function kept by a type statement alone, or undeclared
+  subroutine,  // an undeclared CALL
+  other_form,  // a form of the compiler's that the library does not have
+  no_routine,  // a routine the library does not have at all
+};
+
+struct RuntimeEntry {
+  std::string_view symbol;   // the runtime's entry point
+  Compiler compiler;
+  std::string_view routine;  // the library's routine, as Fortran names it
+  Form form;
+  std::string_view type = {};        // the type a declaration of the function gives
+  std::string_view their_form = {};  // other_form: the compiler's form
+  std::string_view our_form = {};    // other_form: the library's
+  std::string_view note = {};        // said after the remedy
+  std::string_view also_from = {};   // a standard intrinsic that calls the same entry
+  bool brings_definitions = false;   // links flang's own copies of library routines in
+  std::string_view with_module = {}; // the call as the module qel declares it, when
+                                     // that is not the form the remedy writes
+};
+
+// Every entry point known to stand for a library routine.
+std::span<const RuntimeEntry> runtime_entries();
+
+// The library's external names (getarg_, ...), as its export map has them.
+std::span<const std::string_view> library_routines();
+
+struct Finding {
+  std::string routine;               // Fortran's name of the library routine
+  std::string symbol;                // the runtime's entry, or the defined name
+  std::vector<std::string> callers;  // functions that call it, where known
+  std::string remedy;
+  bool defined = false;              // the program defines the routine itself
+};
+
+struct Check {
+  std::vector<Finding> findings;
+  // What could not be checked: the findings are then not all there are.
+  std::vector<std::string> unchecked;
+  // Said for information only.
+  std::vector<std::string> notes;
+};
+
+Check check(const ElfFile& file);
+
+std::string remedy(const RuntimeEntry& entry);
+
+// One line of the report, without its newline.
+std::string format(std::string_view file, const Finding& finding);
+
+}  // namespace qel_check
