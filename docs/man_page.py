@@ -588,13 +588,20 @@ def groff_escapes(text):
     return ''.join(c if ord(c) < 128 else f'\\[u{ord(c):04X}]' for c in text)
 
 
+def text_apostrophes(roff):
+    """A text line that starts with an apostrophe, which groff would take for
+    a request, gets the zero-width escape before it."""
+    return re.sub(r"^'", r"\\&'", roff, flags=re.MULTILINE)
+
+
 def write_page(md2man, source, output, what):
     made = subprocess.run([md2man], input=source, capture_output=True, text=True,
                           encoding='utf-8')
     if made.returncode != 0:
         sys.exit(f'{md2man} failed on {what}:\n{made.stderr}')
-    pathlib.Path(output).write_text(groff_escapes(wrapped_tables(unindented_code(made.stdout))),
-                                    encoding='ascii')
+    pathlib.Path(output).write_text(
+        groff_escapes(text_apostrophes(wrapped_tables(unindented_code(made.stdout)))),
+        encoding='ascii')
 
 
 def page(args):
