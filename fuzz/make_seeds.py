@@ -3,7 +3,8 @@
 
 An input is what fortran_call.h reads: a routine choice (1 byte), INTEGER
 values (4 bytes), INTEGER*8 values and hidden lengths (8 bytes), all
-little-endian, then the texts one after another."""
+little-endian, then the texts one after another; unit_positions reads its
+own steps (see there)."""
 import pathlib
 import struct
 
@@ -13,6 +14,15 @@ def integer8(n): return struct.pack('<q', n)
 def length(n, high=0):
     """A hidden length: its low half n (signed), its high half as given."""
     return struct.pack('<II', n & 0xffffffff, high)
+
+# unit_positions: a configuration byte, the length of the first contents,
+# then a kind and an argument byte for each step.
+stream, descriptor, narrow, wide = 0, 1, 0, 2
+SET, CUR, END, PUT, RECORD, GET, FLUSH = 0, 1, 3, 4, 5, 6, 7
+def configuration(path, width, buffer_size):
+    return bytes([path | width | [1, 3, 16, 4096].index(buffer_size) << 2])
+def steps(*pairs):
+    return b''.join(bytes([kind, argument & 0xff]) for kind, argument in pairs)
 
 SEEDS = {
     'text_search': {
@@ -56,6 +66,19 @@ SEEDS = {
         'ctime64_inside': choice(1) + integer8(2147483647) + length(26),
         'fdate': choice(2) + length(24),
         'date_short': choice(3) + length(5),
+    },
+    'unit_positions': {
+        'relative_after_writes': configuration(stream, wide, 4096) + bytes([10]) +
+            steps((SET, 5), (PUT, ord('a')), (SET, 7), (PUT, ord('b')), (CUR, 0), (PUT, ord('c'))),
+        'records_after_a_read_and_a_seek': configuration(stream, narrow, 4096) + bytes([10]) +
+            steps((GET, 0), (SET, 5), (RECORD, 2), (CUR, -1), (GET, 0)),
+        'one_byte_buffer': configuration(descriptor, narrow, 1) + bytes([10]) +
+            steps((PUT, ord('x')), (PUT, ord('y')), (CUR, -1), (RECORD, 3), (GET, 0),
+                  (END, -3), (PUT, ord('z'))),
+        'hole_past_the_end': configuration(stream, wide, 16) + bytes([0]) +
+            steps((END, 5), (PUT, ord('x')), (CUR, -2), (GET, 0), (FLUSH, 0), (SET, 0), (GET, 0)),
+        'before_the_start': configuration(descriptor, wide, 3) + bytes([4]) +
+            steps((PUT, ord('p')), (CUR, -5), (PUT, ord('q')), (END, -9)),
     },
     'error_text': {
         'gerror_enoent': choice(0) + integer(2) + length(40),

@@ -69,14 +69,16 @@ void set_connection(unit_entry& entry, int fd, std::uint32_t bits,
 
 // Closes what the unit owns; the standard streams are only flushed.
 int close_connection(unit_entry& entry) {
+  const bool own_stream = on_kept_stream(entry);
   std::FILE* stream = detach_stream(entry);
   int fd = entry.fd;
   entry.fd = -1;
   if (!entry.owns_file) return stream != nullptr && fflush(stream) != 0 ? errno : 0;
   if (stream == nullptr) return close(fd) == 0 ? 0 : errno;
-  int stream_fd = fileno(stream);
+  // Closing a stream closes its descriptor: the runtime's stream is on the
+  // unit's, and a stream the library attached may sit on one of its own.
+  int stream_fd = own_stream ? fd : fileno(stream);
   int status = fclose(stream) == 0 ? 0 : errno;
-  // A stream the library attached may sit on a descriptor of its own.
   if (fd >= 0 && fd != stream_fd && close(fd) != 0 && status == 0) status = errno;
   return status;
 }
@@ -89,7 +91,7 @@ int attach_descriptor(unit_entry& entry, int fd, access_mode mode,
     if (int status = close_unit(entry); status != 0) return status;
   std::FILE* stream = nullptr;
   if (path_kind == transfer_path::stream) {
-    stream = open_kept_stream(entry, fd, stream_mode(mode));
+    stream = open_kept_stream(entry, fd, stream_mode(mode), buffer_size);
     if (stream == nullptr) return errno;
   }
   set_connection(entry, fd, access_bits(mode), buffer_size, true);

@@ -5,68 +5,76 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
-#include <string>
 
 #include "runtime.h"
 
 namespace qelrt {
 
-// The stream's end of the descriptor. Every call comes with the unit held.
+// The stream's end of the descriptor. Every call comes with the unit held,
+// or with the stream locked, which every hold of a process with several
+// threads also takes.
 struct kept_stream {
   unit_entry* entry;
   int fd;
-  std::string kept;  // refused by the file, not yet written
-  int refusal = 0;   // the file's error for what is kept
+  // The stream's stdio buffer, the runtime's so that a write can tell the
+  // bytes stdio buffered (accepted by calls that succeeded) from those it
+  // hands over straight from a caller (who is told how many were taken).
+  char* buffer;
+  std::size_t buffer_size;
 };
 
 namespace {
 
-bool write_kept(kept_stream& stream) {
-  if (stream.kept.empty()) return true;
-  std::size_t written = 0;
-  const int status = write_all(stream.fd, stream.kept.data(), stream.kept.size(), written);
-  stream.kept.erase(0, written);
-  if (status != 0) {
-    stream.refusal = status;
-    return false;
-  }
-  stream.refusal = 0;
-  stream.entry->state &= ~unit_output_kept;
+bool in_stdio_buffer(const kept_stream& stream, const char* bytes) {
+  return std::less_equal<const char*>{}(stream.buffer, bytes) &&
+         std::less<const char*>{}(bytes, stream.buffer + stream.buffer_size);
+}
+
+// Takes what the file refused of stdio's buffer into the unit buffer, which
+// has just been emptied, as pending output. Not while the unit reads: its
+// buffer may hold read-ahead (the library puts it there), and the library
+// flushes a stream before it reads from it, so only a C caller of the
+// stream gets here, and stdio has told it of the failure.
+bool keep_refused(unit_entry& entry, const char* bytes, std::size_t count) {
+  if ((entry.state & unit_reading) != 0 || !ensure_buffer(entry)) return false;
+  if (count > static_cast<std::size_t>(entry.buffer_end - entry.buffer_base)) return false;
+  empty_buffer(entry);
+  std::memcpy(entry.buffer_base, bytes, count);
+  entry.cursor = entry.buffer_base + count;
+  entry.data_end = entry.cursor;
+  entry.state |= unit_writing | unit_output_kept;
   return true;
 }
 
-// stdio's write: everything is accepted, written now or kept for later.
+// stdio's write. A refusal is stdio's error (a short count and errno), so
+// that the putc, fwrite or fflush that met it reports it; what stdio's
+// buffer held is kept rather than lost. Output kept before goes first: if
+// the file still refuses it, nothing more is taken.
 ssize_t write_stream(void* cookie, const char* bytes, std::size_t count) {
   auto& stream = *static_cast<kept_stream*>(cookie);
-  std::size_t written = 0;
-  int status = 0;
-  if (write_kept(stream)) status = write_all(stream.fd, bytes, count, written);
-  if (written == count && status == 0) return static_cast<ssize_t>(count);
-  try {
-    stream.kept.append(bytes + written, count - written);
-  } catch (const std::bad_alloc&) {
-    // Nowhere to keep it: stdio's error this once, and the bytes are lost.
-    errno = ENOMEM;
-    return -1;
+  if (const int status = write_pending_output(*stream.entry); status != 0) {
+    errno = status;
+    return 0;
   }
-  if (status != 0) stream.refusal = status;
-  stream.entry->state |= unit_output_kept;
-  return static_cast<ssize_t>(count);
+  std::size_t written = 0;
+  const int status = write_all(stream.fd, bytes, count, written);
+  if (status == 0) return static_cast<ssize_t>(count);
+  if (in_stdio_buffer(stream, bytes))
+    keep_refused(*stream.entry, bytes + written, count - written);
+  errno = status;
+  return static_cast<ssize_t>(written);
 }
 
 ssize_t read_stream(void* cookie, char* bytes, std::size_t count) {
   return read_retrying(static_cast<kept_stream*>(cookie)->fd, bytes, count);
 }
 
-// What is kept belongs before any position: it is written first.
+// Kept output is in the unit buffer, which the unit writes before it
+// positions: the seek itself has nothing to write.
 int seek_stream(void* cookie, off64_t* offset, int whence) {
-  auto& stream = *static_cast<kept_stream*>(cookie);
-  if (!write_kept(stream)) {
-    errno = stream.refusal;
-    return -1;
-  }
-  const off64_t position = lseek64(stream.fd, *offset, whence);
+  const off64_t position = lseek64(static_cast<kept_stream*>(cookie)->fd, *offset, whence);
   if (position == -1) return -1;
   *offset = position;
   return 0;
@@ -74,35 +82,51 @@ int seek_stream(void* cookie, off64_t* offset, int whence) {
 
 int close_stream(void* cookie) {
   auto* stream = static_cast<kept_stream*>(cookie);
-  const bool written = write_kept(*stream);
-  const int refusal = stream->refusal;
-  stream->entry->state &= ~unit_output_kept;
   stream->entry->kept_output = nullptr;
+  const int status = close(stream->fd) == 0 ? 0 : errno;
+  delete[] stream->buffer;
   delete stream;
-  if (written) return 0;
-  errno = refusal;
+  if (status == 0) return 0;
+  errno = status;
   return -1;
 }
 
 }  // namespace
 
-std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode) {
-  auto* stream = new (std::nothrow) kept_stream{&entry, fd, {}, 0};
+std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
+                            std::uint32_t buffer_size) {
+  auto* buffer = new (std::nothrow) char[buffer_size];
+  auto* stream = buffer == nullptr ? nullptr
+                                   : new (std::nothrow) kept_stream{&entry, fd, buffer, buffer_size};
   if (stream == nullptr) {
+    delete[] buffer;
     errno = ENOMEM;
     return nullptr;
   }
   const cookie_io_functions_t functions{read_stream, write_stream, seek_stream, close_stream};
   std::FILE* opened = fopencookie(stream, mode, functions);
-  if (opened == nullptr) delete stream;
-  entry.kept_output = opened != nullptr ? stream : nullptr;
+  if (opened == nullptr || setvbuf(opened, buffer, _IOFBF, buffer_size) != 0) {
+    const int status = opened == nullptr ? errno : EINVAL;
+    // The stream closes fd when it goes, which is still the caller's here.
+    if (opened != nullptr) {
+      stream->fd = -1;
+      fclose(opened);
+    } else {
+      delete[] buffer;
+      delete stream;
+    }
+    errno = status;
+    return nullptr;
+  }
+#ifdef __GLIBC__
+  // A custom stream has no descriptor in stdio's eyes (fileno gives -1);
+  // this one writes and reads fd alone, so fileno names it, as getfd_ does.
+  // glibc's custom streams leave the field to fileno: their transfers and
+  // close go through the functions above.
+  opened->_fileno = fd;
+#endif
+  entry.kept_output = stream;
   return opened;
-}
-
-int write_kept_output(unit_entry& entry) {
-  kept_stream* stream = entry.kept_output;
-  if (stream == nullptr) return 0;
-  return write_kept(*stream) ? 0 : stream->refusal;
 }
 
 }  // namespace qelrt

@@ -54,6 +54,10 @@ void empty_buffer(unit_entry& entry);
 void free_buffer(unit_entry& entry);
 
 // Operations on a held unit.
+// Writes what the unit buffer holds in writing state: 0, or the error that
+// stopped it, with what the file refused left in the buffer, kept
+// (unit_output_kept).
+int write_pending_output(unit_entry& entry);
 std::int32_t flush_unit(unit_entry& entry);
 // Flushes pending output and, for a unit on a stream, the stream itself.
 std::int32_t flush_open_unit(unit_entry& entry);

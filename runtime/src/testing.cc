@@ -5,6 +5,7 @@
 #include "fault_injection.h"
 #include "qelrt/unit.h"
 #include "initialisation.h"
+#include "runtime.h"
 #include "units.h"
 
 namespace qelrt::fault_injection {
@@ -41,5 +42,13 @@ QELRT_EXPORT std::uint64_t flush_unit_calls() {
 }
 
 QELRT_EXPORT std::uint64_t unit_records() { return all_entries().size(); }
+
+QELRT_EXPORT std::uint64_t kept_output_bytes(std::int64_t unit) {
+  const held_unit held(unit);
+  if (held.status() != 0) return 0;
+  const unit_entry& entry = held.entry();
+  if ((entry.state & unit_output_kept) == 0) return 0;
+  return static_cast<std::uint64_t>(entry.data_end - entry.data_start);
+}
 
 }  // namespace qelrt::testing

@@ -1,4 +1,5 @@
 // The runtime's record transfers and the flush of a held unit.
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,26 +38,35 @@ namespace {
 // errno of a stdio call that failed, which may not have set it.
 int stream_error() { return errno != 0 ? errno : EIO; }
 
+}  // namespace
+
 // Read-ahead is input, never output: a unit in reading state writes nothing.
-int write_pending(unit_entry& entry) {
+int write_pending_output(unit_entry& entry) {
   if (entry.buffer_base == nullptr || entry.data_start >= entry.data_end) return 0;
   if ((entry.state & unit_reading) != 0) return 0;
   auto count = static_cast<std::size_t>(entry.data_end - entry.data_start);
   std::size_t written = 0;
   int status = 0;
-  if (entry.stream != nullptr) {
+  if (entry.stream != nullptr && !on_kept_stream(entry)) {
     errno = 0;
     written = fwrite_unlocked(entry.data_start, 1, count, entry.stream);
     if (written < count) status = stream_error();
   } else {
     status = write_all(entry.fd, entry.data_start, count, written);
   }
-  // What reached the file is never written again by a later flush.
+  // What reached the file is never written again by a later flush; what it
+  // refused stays, kept.
   entry.data_start += written;
-  if (status != 0) return status;
+  if (status != 0) {
+    entry.state |= unit_output_kept;
+    return status;
+  }
   empty_buffer(entry);
+  entry.state &= ~unit_output_kept;
   return 0;
 }
+
+namespace {
 
 std::int64_t unread_bytes(const unit_entry& entry) {
   if (entry.buffer_base == nullptr || entry.cursor >= entry.data_end) return 0;
@@ -78,36 +88,93 @@ int give_back_read_ahead(unit_entry& entry) {
   return 0;
 }
 
+// What the library put into the unit's stream and stdio still holds.
+bool stream_output_waits(const unit_entry& entry) {
+  return entry.stream != nullptr && __fpending(entry.stream) > 0;
+}
+
+// What the library put into the stream itself. A stream of the runtime's
+// keeps in the unit buffer what the file refused, and this call reports it:
+// the stream's own error mark would only make a later read at the end of
+// the file look like a failure.
+int flush_stream(unit_entry& entry) {
+  if (entry.stream == nullptr) return 0;
+  const int caller_errno = errno;
+  errno = 0;
+  const int status = fflush_unlocked(entry.stream) == 0 ? 0 : stream_error();
+  if (status == 0) errno = caller_errno;
+  if (on_kept_stream(entry)) clearerr_unlocked(entry.stream);
+  return status;
+}
+
+// The unit buffer's output, then the stream's.
+int write_out(unit_entry& entry) {
+  if (int status = write_pending_output(entry); status != 0) return status;
+  return flush_stream(entry);
+}
+
 int begin_writing(unit_entry& entry) {
+  const bool was_writing = (entry.state & unit_writing) != 0;
   if ((entry.state & unit_reading) != 0) {
     if (int status = give_back_read_ahead(entry); status != 0) return status;
-  } else if ((entry.state & unit_writing) == 0) {
+  } else if (!was_writing) {
     // Neither reading nor writing: whatever the buffer holds is stale.
     empty_buffer(entry);
   }
+  // Nothing more is taken while output the file refused is kept: it goes
+  // first, or the refusal is reported again. The buffer of a stream of the
+  // runtime's goes to the descriptor past the stream, so the stream is
+  // flushed before the buffer takes anything: what the library put into it
+  // goes out, and what it read ahead (after a seek, say) is given back, so
+  // that the descriptor is at the unit's position.
+  if ((entry.state & unit_output_kept) != 0 ||
+      (on_kept_stream(entry) && (!was_writing || stream_output_waits(entry))))
+    if (int status = write_out(entry); status != 0) return status;
   entry.state |= unit_writing;
   return ensure_buffer(entry) ? 0 : ENOMEM;
 }
 
-int append(unit_entry& entry, const char* bytes, std::size_t count) {
+// Appends to the unit buffer, writing it out as it fills; own counts this
+// call's bytes that the buffer holds.
+int append(unit_entry& entry, const char* bytes, std::size_t count, std::size_t& own) {
   while (count > 0) {
-    if (entry.cursor == entry.buffer_end)
+    if (entry.cursor == entry.buffer_end) {
       if (int status = flush_unit(entry); status != 0) return status;
+      own = 0;
+    }
     std::size_t room = static_cast<std::size_t>(entry.buffer_end - entry.cursor);
     std::size_t part = std::min(room, count);
     std::memcpy(entry.cursor, bytes, part);
     entry.cursor += part;
     entry.data_end = entry.cursor;
+    own += part;
     bytes += part;
     count -= part;
   }
   return 0;
 }
 
+// After a write that failed: the failing call's own bytes that the buffer
+// still holds are dropped, so that what stays kept is only output that
+// earlier calls were told was accepted (a retry of the call does not write
+// them twice).
+void take_back(unit_entry& entry, std::size_t own) {
+  const auto held = static_cast<std::size_t>(entry.data_end - entry.data_start);
+  entry.data_end -= std::min(own, held);
+  entry.cursor = entry.data_end;
+  if (entry.data_start == entry.data_end) {
+    empty_buffer(entry);
+    entry.state &= ~unit_output_kept;
+  }
+}
+
 int begin_reading(unit_entry& entry) {
   if ((entry.state & unit_writing) != 0) {
     if (int status = flush_unit(entry); status != 0) return status;
     entry.state &= ~unit_writing;
+  } else if ((entry.state & unit_reading) == 0 && stream_output_waits(entry)) {
+    // Out before the stream reads, while a refusal can still be kept.
+    if (int status = flush_stream(entry); status != 0) return status;
   }
   if ((entry.state & unit_reading) == 0) {
     empty_buffer(entry);
@@ -160,20 +227,12 @@ int read_from_stream(unit_entry& entry, std::string& record) {
   }
 }
 
-// What the library put into the stream itself, and what the file refused
-// before.
-int flush_stream(unit_entry& entry) {
-  if (entry.stream != nullptr && fflush_unlocked(entry.stream) != 0) return errno;
-  return write_kept_output(entry);
-}
-
 }  // namespace
 
 std::int32_t flush_unit(unit_entry& entry) {
   if (std::int32_t injected = fault_injection::flush_failure_status(); injected != 0)
     return injected;
-  if (int status = write_pending(entry); status != 0) return status;
-  return flush_stream(entry);
+  return write_out(entry);
 }
 
 std::int32_t flush_open_unit(unit_entry& entry) {
@@ -188,9 +247,12 @@ QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t l
   if ((entry.state & unit_open) == 0) return EBADF;
   if ((entry.state & unit_writable) == 0) return not_writable_error;
   if (int status = begin_writing(entry); status != 0) return status;
-  if (int status = append(entry, text, length); status != 0) return status;
-  if (int status = append(entry, "\n", 1); status != 0) return status;
-  return entry.flush_each_record ? flush_unit(entry) : 0;
+  std::size_t own = 0;
+  int status = append(entry, text, length, own);
+  if (status == 0) status = append(entry, "\n", 1, own);
+  if (status == 0 && entry.flush_each_record) status = flush_unit(entry);
+  if (status != 0) take_back(entry, own);
+  return status;
 }
 
 QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {

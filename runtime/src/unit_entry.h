@@ -43,7 +43,8 @@ struct unit_entry : unit_record {
   // flushes of every unit: a unit that cannot hold output is not waited for
   // while another thread has it (a reader blocked on its input, say).
   std::atomic<bool> may_hold_output{false};
-  // The far end of a stream the runtime made for the unit (kept_output.h).
+  // The far end of the stream the runtime made for the unit, or null
+  // (kept_output.h).
   kept_stream* kept_output = nullptr;
 };
 

@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -249,6 +252,50 @@ TEST_P(RuntimeTransfer, StandardErrorUnitShowsEachRecordAtOnce) {
   EXPECT_EQ(__f90_initio_r(), 0);
 }
 
+// In a death-test child: ends it, naming what went wrong on standard error.
+[[noreturn]] void child_fails(const char* what) {
+  std::fputs(what, stderr);
+  _exit(1);
+}
+
+// In a death-test child: a file size limit, with SIGXFSZ ignored so that a
+// write past it fails with EFBIG.
+void limit_file_size(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limited{bytes, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) child_fails("setrlimit");
+}
+
+void lift_file_size_limit() {
+  const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_FSIZE, &lifted) != 0) child_fails("setrlimit");
+}
+
+// A record that meets a refusal takes back what of it the buffer still
+// holds: what stays kept is what earlier records were told was accepted, and
+// the record written again once the file takes output lands once.
+TEST_P(RuntimeTransfer, RefusedRecordLeavesNoneOfItsBytesKept) {
+  const std::string first(40, 'f');
+  const std::string second(40, 's');
+  EXPECT_EXIT(
+      {
+        limit_file_size(0);
+        if (connect(38, "limited", access_mode::write, 64) != 0) child_fails("connect");
+        if (write_text(38, first) != 0) child_fails("first record refused");
+        // The second fills the 64-byte buffer and meets the refusal.
+        if (write_text(38, second) != EFBIG) child_fails("second record not refused");
+        if (qelrt::testing::kept_output_bytes(38) != first.size() + 1)
+          child_fails("kept is not the first record");
+        lift_file_size_limit();
+        if (flush_held(38) != 0) child_fails("flush refused once lifted");
+        if (write_text(38, second) != 0) child_fails("second record refused once lifted");
+        if (qelrt::disconnect(38) != 0) child_fails("disconnect");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(file_contents(scratch.path("limited")), first + "\n" + second + "\n");
+}
+
 std::string numbered_record(int writer, int index) {
   std::ostringstream text;
   text << "writer " << writer << " record " << index << ' ' << std::string(40, '.');
@@ -399,6 +446,33 @@ TEST(RuntimeFlush, FlushAllAlsoFlushesWhatTheLibraryPutIntoTheStream) {
   EXPECT_EQ(__f90_flush_all(), 0);
   EXPECT_EQ(file_contents(path), "direct\n");
   EXPECT_EQ(qelrt::disconnect(37), 0);
+}
+
+// A C caller that writes through a stream unit's stream is told by stdio how
+// much the file took; the rest is not kept to be written a second time.
+TEST(RuntimeRefusedOutput, StreamCallersAreToldWhatTheFileTookAndNothingIsKeptTwice) {
+  scratch_directory scratch;
+  const std::string path = scratch.path("limited");
+  EXPECT_EXIT(
+      {
+        limit_file_size(100);
+        if (qelrt::connect_file(39, path.c_str(), access_mode::write, transfer_path::stream,
+                                64) != 0)
+          child_fails("connect");
+        const std::string text(300, 't');
+        std::size_t taken = 0;
+        {
+          held_unit unit(39);
+          taken = fwrite_unlocked(text.data(), 1, text.size(), unit->stream);
+        }
+        if (taken != 100) child_fails("fwrite does not say what the file took");
+        if (qelrt::testing::kept_output_bytes(39) != 0) child_fails("the caller's bytes are kept");
+        lift_file_size_limit();
+        if (qelrt::disconnect(39) != 0) child_fails("disconnect");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(file_contents(path), std::string(100, 't'));
 }
 
 // The library reads characters into the unit buffer itself and leaves them

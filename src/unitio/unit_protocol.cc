@@ -174,17 +174,25 @@ int flush_output(unit_record& unit) {
 }
 
 int seek_unit(unit_record& unit, std::int64_t offset, int from, offset_width width) {
-  if ((unit.state & unit_writing) != 0) {
-    if (unit.buffer_base != nullptr && unit.data_start < unit.data_end)
-      if (int status = flush_through_runtime(unit); status != 0) return status;
-    unit.state &= ~unit_writing;
-  } else if (from == SEEK_CUR) {
-    // The caller counts from the logical position, behind the file's; an
-    // offset so far back that the correction overflows lies before the
-    // start of any file.
-    if (__builtin_sub_overflow(offset, read_ahead(unit), &offset)) return errno_status(EINVAL);
-  }
+  // Pending output goes to the file first, what the library put into the
+  // stream included, so that the seek itself writes nothing.
+  const bool buffered = (unit.state & unit_writing) != 0 && unit.buffer_base != nullptr &&
+                        unit.data_start < unit.data_end;
+  if (buffered || stream_output_pending(unit))
+    if (int status = flush_through_runtime(unit); status != 0) return status;
+  unit.state &= ~unit_writing;
   if (!is_seek_origin(from)) return errno_status(EINVAL);
+  if (from == SEEK_CUR) {
+    // Made absolute from the logical position, as ftell_ gives it: a stream
+    // may count from a position of its own that its writes left stale
+    // (glibc's custom streams do, after output). A target before the start
+    // is refused here; one beyond the largest position cannot be held.
+    const std::int64_t here = tell_unit(unit, offset_width::wide);
+    if (here < 0) return errno_status(static_cast<int>(-here));
+    if (__builtin_add_overflow(here, offset, &offset)) return errno_status(EOVERFLOW);
+    if (offset < 0) return errno_status(EINVAL);
+    from = SEEK_SET;
+  }
   if (seek_file(unit, offset, from, width) == -1) return host_failure();
   unit.position = 0;
   unit.state &= ~(unit_seek_cleared | unit_reading | unit_writing);

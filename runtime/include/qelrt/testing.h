@@ -19,5 +19,8 @@ void fail_flushes(std::int32_t number);
 std::uint64_t flush_unit_calls();
 // Unit records that exist (units connected now or before).
 std::uint64_t unit_records();
+// Bytes of output that the file of unit refused and the runtime keeps (0
+// when none, or the unit has no record).
+std::uint64_t kept_output_bytes(std::int64_t unit);
 
 }  // namespace qelrt::testing

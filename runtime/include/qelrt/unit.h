@@ -27,9 +27,10 @@ enum : std::uint32_t {
   // The runtime's own: a standard stream connected at initialisation rather
   // than through the connection API.
   unit_preconnected = 0x1000,
-  // The runtime's own: output that the unit's file refused is kept by the
-  // runtime, to be written at the next flush (which reports the refusal
-  // until then).
+  // The runtime's own: the pending output in the unit buffer (writing
+  // state) is output that the unit's file refused. Nothing more is taken
+  // until it is written: each write, flush, read or seek writes it first or
+  // reports the refusal again.
   unit_output_kept = 0x2000,
 };
 

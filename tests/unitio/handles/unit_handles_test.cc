@@ -170,6 +170,37 @@ TEST_F(UnitHandles, GetfdGivesTheUnitsDescriptorOrItsStreams) {
   EXPECT_EQ(getfd_(&stream_unit), fileno(stream));
 }
 
+// On either path and in every mode, getfd_ and the stream of getfilep_ name
+// the descriptor the unit was connected to; the stream and fputc_ write in
+// the order of the calls, and the unit closes the descriptor when it goes.
+TEST_F(UnitHandles, GetfdAndTheStreamOfGetfilepNameTheUnitsDescriptor) {
+  const access_mode modes[] = {access_mode::read, access_mode::write, access_mode::read_write};
+  std::int32_t case_unit = 40;
+  for (const transfer_path path : {transfer_path::stream, transfer_path::descriptor})
+    for (const access_mode mode : modes) {
+      SCOPED_TRACE(testing::Message() << (path == transfer_path::stream ? "stream" : "descriptor")
+                                      << " mode " << static_cast<int>(mode));
+      ++case_unit;
+      const int fd = open(file_of(case_unit).c_str(), O_RDWR);
+      connect_descriptor(case_unit, fd, mode, path);
+      EXPECT_EQ(getfd_(&case_unit), fd);
+      std::FILE* stream = stream_at(getfilep_(&case_unit));
+      ASSERT_NE(stream, stream_at(-1));
+      EXPECT_EQ(fileno(stream), fd);
+      EXPECT_EQ(getfd_(&case_unit), fileno(stream));
+      if (mode != access_mode::read) {
+        const char first = 'a';
+        const char last = 'c';
+        ASSERT_EQ(fputc_(&case_unit, &first, 1), 0);
+        ASSERT_GE(fputs("b", stream), 0);
+        ASSERT_EQ(fputc_(&case_unit, &last, 1), 0);
+      }
+      ASSERT_EQ(qelrt::disconnect(case_unit), 0);
+      EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor stays open";
+      EXPECT_EQ(contents_of(case_unit), mode != access_mode::read ? "abc" : "");
+    }
+}
+
 TEST_F(UnitHandles, GetfilepMakesAStreamInTheModeTheUnitAllows) {
   const struct {
     const char* state;

@@ -1,14 +1,19 @@
 // fseek_, fseeko64_, ftell_ and ftello64_: the logical position with
 // read-ahead and pending output, the bits and pointers a seek leaves, pipes,
-// and the 32-bit limit.
+// relative seeks after output against a model of the file, and the 32-bit
+// limit.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
 
+#include "file_model.h"
 #include "unit_fixtures.h"
 
 namespace {
@@ -156,6 +161,119 @@ TEST_P(Positioning, FailedSeekAfterOutputLeavesItFlushedAndTheWritingBitClear) {
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Positioning,
                          ::testing::Values(transfer_path::stream, transfer_path::descriptor));
+
+// ---- Relative seeks after output, against a model of the file
+
+// fseek_ or fseeko64_.
+enum class seek_width { narrow, wide };
+
+void PrintTo(seek_width width, std::ostream* out) {
+  *out << (width == seek_width::wide ? "fseeko64_" : "fseek_");
+}
+
+struct seek_sequence {
+  const char* initial;
+  // Steps apart by blanks: S, C or E and an offset seek from the start, the
+  // current position or the end; P and a character writes it; R and a text
+  // writes a record; G reads a character; F flushes.
+  const char* steps;
+};
+
+const seek_sequence seek_sequences[] = {
+    {"0123456789", "S5 Pa S7 Pb C0 Pc"},  // seek 7 and write, then 0 from here: at 8
+    {"0123456789", "S2 Px C3 Py"},
+    {"0123456789", "S8 Px C-4 Py C0 Pz"},
+    {"0123456789", "S3 Pa C0 C0 Pb C-1 Pc C1 Pd"},
+    {"0123456789", "Rrec C-2 Pz C0 Rend"},
+    {"0123456789", "G G Px C1 Py C-3 G Pq"},
+    {"0123456789", "G G G C-2 G Pq C0 G"},
+    {"0123456789", "E0 C3 Pz C-1 Py"},  // past the end: a hole of zeros
+    {"0123456789", "S1 Px C-5 Py"},     // before the start: refused, nothing moves
+    {"0123456789", "Pa F C2 Pb F C-1 G"},
+    {"0123456789", "E-1 Pz C-3 Rab C0 Pq"},
+    {"0123456789", "G S5 Rab C-1 G"},  // records after a read and a seek
+    {"0123456789", "G G C2 Rxy C0 Pz"},
+    {"0123456789", "G E-3 Rq S1 Pw"},
+    {"", "Pa Pb Pc C-2 Pd C5 Pe S0 C1 Pf"},
+    {"", "Rfirst C-3 Px Rsecond C0 C-20 C0 Py"},
+};
+
+class RelativeSeeks
+    : public UnitTest,
+      public ::testing::WithParamInterface<std::tuple<transfer_path, seek_width>> {
+ protected:
+  int seek_unit(std::int64_t offset, std::int32_t from) {
+    if (std::get<1>(GetParam()) == seek_width::wide) return seek64(unit, offset, from);
+    return seek(unit, static_cast<std::int32_t>(offset), from);
+  }
+  std::int64_t tell_unit() {
+    if (std::get<1>(GetParam()) == seek_width::wide) return tell64(unit);
+    return tell(unit);
+  }
+
+  // One step on the unit and on the model: the same status either way.
+  void step(const std::string& token, file_model& model) {
+    const char kind = token[0];
+    const std::string argument = token.substr(1);
+    switch (kind) {
+      case 'S':
+      case 'C':
+      case 'E': {
+        const int from = kind == 'S' ? SEEK_SET : kind == 'C' ? SEEK_CUR : SEEK_END;
+        const std::int64_t offset = std::stoll(argument);
+        EXPECT_EQ(seek_unit(offset, from), model.seek(offset, from));
+        break;
+      }
+      case 'P':
+        ASSERT_EQ(put(unit, argument[0]), 0);
+        model.put(argument[0]);
+        break;
+      case 'R':
+        ASSERT_EQ(write_text(unit, argument), 0);
+        model.put_record(argument);
+        break;
+      case 'G': {
+        char got = 0;
+        char expected = 0;
+        EXPECT_EQ(get(unit, got), model.get(expected));
+        EXPECT_EQ(got, expected);
+        break;
+      }
+      case 'F':
+        ASSERT_EQ(flush(unit), 0);
+        break;
+      default:
+        FAIL() << "no step " << token;
+    }
+  }
+};
+
+TEST_P(RelativeSeeks, LandWhereThePositionSays) {
+  for (const seek_sequence& sequence : seek_sequences) {
+    SCOPED_TRACE(std::string("\"") + sequence.initial + "\" then " + sequence.steps);
+    write_file(file("model"), sequence.initial);
+    ASSERT_EQ(connect("model", access_mode::read_write, std::get<0>(GetParam())), 0);
+    file_model model{sequence.initial};
+    std::istringstream steps(sequence.steps);
+    for (std::string token; steps >> token;) {
+      SCOPED_TRACE(token);
+      ASSERT_NO_FATAL_FAILURE(step(token, model));
+      EXPECT_EQ(tell_unit(), model.position);
+    }
+    ASSERT_EQ(qelrt::disconnect(unit), 0);
+    EXPECT_EQ(contents(file("model")), model.image);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPathsAndWidths, RelativeSeeks,
+    ::testing::Combine(::testing::Values(transfer_path::stream, transfer_path::descriptor),
+                       ::testing::Values(seek_width::narrow, seek_width::wide)),
+    [](const ::testing::TestParamInfo<std::tuple<transfer_path, seek_width>>& kind) {
+      return std::string(std::get<0>(kind.param) == transfer_path::stream ? "stream"
+                                                                           : "descriptor") +
+             (std::get<1>(kind.param) == seek_width::wide ? "_fseeko64" : "_fseek");
+    });
 
 // Beyond 2 GiB: a sparse file of 3 GiB.
 class LargeFile : public PathTest {
