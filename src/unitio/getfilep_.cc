@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "frame/host_runtime.h"
 #include "frame/version.h"
 #include "frame/width.h"
 #include "unitio/host_unit.h"
@@ -19,6 +21,9 @@ namespace {
 
 // The descriptors a host stream can hold.
 constexpr int largest_stream_descriptor = 255;
+
+// kcmp's comparison of two descriptors' open file descriptions.
+constexpr int kcmp_file = 0;
 
 // The mode of a stream made for the unit, from its state bits.
 const char* stream_mode(std::uint32_t state) {
@@ -40,23 +45,90 @@ address_integer address_of(std::FILE* stream) {
   return reinterpret_cast<address_integer>(stream);
 }
 
-// Streams made for units of the program's own runtime. A stream sits on a
-// duplicate of the unit's descriptor, so that the runtime closing the unit
-// never leaves it on a descriptor that is closed or reused; it stays the
-// caller's when the unit is closed or reopened.
+// Streams made for units of the program's own runtime, one for each unit
+// number: the last one made. A stream sits on a duplicate of the unit's
+// descriptor, so that the runtime closing the unit never leaves it on a
+// descriptor that is closed or reused. It is the caller's: the library
+// never closes it, and hands it out again only while the caller has not
+// closed it and the unit is still on the same open file (the same OPEN).
+// Anything else gets a new stream.
 struct host_stream {
   std::int32_t unit;
-  int descriptor;
   std::FILE* stream;
+  int descriptor;  // the stream's own
 };
 
 std::mutex host_streams_lock;
 // Made at first use and never destroyed: nothing of it runs at load or exit.
 std::vector<host_stream>* host_streams = nullptr;
 
-// The stream of a unit of the program's runtime, the same on every call
-// while the unit stays on one descriptor; -1 with errno on failure.
+#ifdef __GLIBC__
+// glibc's walk over its open streams (exported, not declared in its headers).
+extern "C" {
+std::FILE* _IO_iter_begin() noexcept;
+std::FILE* _IO_iter_end() noexcept;
+std::FILE* _IO_iter_next(std::FILE* iterator) noexcept;
+std::FILE* _IO_iter_file(std::FILE* iterator) noexcept;
+void _IO_list_lock() noexcept;
+void _IO_list_unlock() noexcept;
+}
+#endif
+
+// Whether stream, made on descriptor, is still open: the caller may have
+// closed it, and another stream may have taken its memory since. Only an
+// open stream is looked at.
+bool still_open(std::FILE* stream, int descriptor) {
+#ifdef __GLIBC__
+  bool open = false;
+  _IO_list_lock();
+  for (std::FILE* at = _IO_iter_begin(); at != _IO_iter_end(); at = _IO_iter_next(at)) {
+    if (_IO_iter_file(at) == stream) {
+      open = fileno_unlocked(stream) == descriptor;
+      break;
+    }
+  }
+  _IO_list_unlock();
+  return open;
+#else
+  const int saved_errno = errno;
+  const bool open = fcntl(descriptor, F_GETFD) != -1;
+  errno = saved_errno;
+  return open;
+#endif
+}
+
+// Whether two descriptors share one open file description (one OPEN): the
+// kernel compares them where it can; else the same file, status flags and
+// offset.
+bool same_open_file(int one, int other) {
+  const int saved_errno = errno;
+  bool same = false;
+#ifdef SYS_kcmp
+  const pid_t self = getpid();
+  const long order = syscall(SYS_kcmp, self, self, kcmp_file, one, other);
+#else
+  const long order = -1;
+#endif
+  if (order >= 0) {
+    same = order == 0;
+  } else {
+    struct stat64 first {}, second {};
+    same = fstat64(one, &first) == 0 && fstat64(other, &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino &&
+           fcntl(one, F_GETFL) == fcntl(other, F_GETFL) &&
+           lseek64(one, 0, SEEK_CUR) == lseek64(other, 0, SEEK_CUR);
+  }
+  errno = saved_errno;
+  return same;
+}
+
+// The stream of a unit of the program's runtime on descriptor (see above);
+// -1 with errno on failure.
 address_integer host_unit_stream(std::int32_t unit, int descriptor) {
+  // What the program wrote through the unit comes before the stream's
+  // output. Output that cannot be written stays the unit's, and the
+  // failure is reported: the stream would overtake it.
+  if (host_write_pending(unit) != 0) return -1;
   std::lock_guard guard(host_streams_lock);
   if (host_streams == nullptr) host_streams = new (std::nothrow) std::vector<host_stream>;
   if (host_streams == nullptr) {
@@ -65,11 +137,9 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
   }
   auto known = std::find_if(host_streams->begin(), host_streams->end(),
                             [unit](const host_stream& made) { return made.unit == unit; });
-  if (known != host_streams->end() && known->descriptor == descriptor)
+  if (known != host_streams->end() && still_open(known->stream, known->descriptor) &&
+      same_open_file(known->descriptor, descriptor))
     return address_of(known->stream);
-  // What the program wrote through the unit comes before the stream's output.
-  if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)
-    host->flush(&unit);
   const int copy = dup(descriptor);
   if (copy == -1) return -1;
   std::FILE* stream = fdopen(copy, stream_mode(descriptor_access(descriptor)));
@@ -81,9 +151,9 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
   }
   try {
     if (known != host_streams->end())
-      *known = host_stream{unit, descriptor, stream};
+      *known = host_stream{unit, stream, copy};
     else
-      host_streams->push_back(host_stream{unit, descriptor, stream});
+      host_streams->push_back(host_stream{unit, stream, copy});
   } catch (const std::bad_alloc&) {
     fclose(stream);
     errno = ENOMEM;

@@ -1,6 +1,7 @@
 #include "unitio/host_unit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if __has_include(<sys/single_threaded.h>)
@@ -19,12 +20,21 @@ namespace {
 
 constexpr std::int32_t from_start = 0;
 
-// What this thread last saw of a unit: its descriptor, access mode and the
-// logical position right after its last successful character transfer.
-// While the runtime still reports that position nobody else used the unit
-// in between, so the unit is open as it was and holds no read-ahead of its
-// own: the character goes straight to the runtime. Anything else is looked
-// at afresh. A unit that cannot be positioned is known by its descriptor.
+// What this thread last saw of a unit it wrote to: its descriptor, access
+// mode and the logical position right after its last successful character
+// transfer. While the runtime still reports that position nobody else
+// moved the unit in between, and the access mode is taken as it was;
+// anything else is looked at afresh, and so is every refusal and failure.
+// A unit that cannot be positioned is known by its descriptor. Reads need
+// no view: a read the unit refuses fails in the runtime, and only then is
+// the unit looked at.
+//
+// The position cannot tell apart a unit closed and opened again read-only
+// that the program's own statements brought to that very position: the
+// runtime takes the character into its buffer, and only the write of the
+// buffer fails (which flush_ reports). Nothing the runtime exports tells
+// one OPEN from the next; a look at the descriptor on every character
+// would, at the price of a system call each.
 constexpr std::int64_t unpositioned = -1;
 constexpr std::int64_t look_again = -2;
 
@@ -49,48 +59,107 @@ unit_view& view_of(std::int32_t unit) {
   return thread_views[slot];
 }
 
-enum class direction { reading, writing };
-
 // A unit the runtime has open, as this thread sees it now.
 struct open_unit {
   unit_view* view;
   std::int64_t position;  // logical, or unpositioned
 
+  bool writable() const { return (view->access & unit_writable) != 0; }
   // After a character moved: the next call may trust the view.
   void transferred() const {
     view->position = position >= 0 ? position + 1 : unpositioned;
   }
-  // After a refusal or the end of the file: the next call looks again.
+  // After a refusal or a failure: the next call looks again.
   void not_transferred() const {
     if (position >= 0) view->position = look_again;
   }
 };
 
-// The unit brought up to date, or a null view when the runtime does not
-// have it open.
-open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit,
-                       direction transfer) {
+// The unit's descriptor and access mode, read anew into its view unless
+// the view may stand (a unit that cannot be positioned, on the descriptor
+// it had); a null view when the runtime does not have the unit open.
+open_unit look_at(const host_fortran_runtime& host, std::int32_t unit, std::int64_t position,
+                  bool afresh) {
   unit_view& view = view_of(unit);
-  std::int64_t position = host.tell(&unit);
-  if (position < 0) position = unpositioned;
-  if (view.unit == unit && view.position == position && position >= 0) return {&view, position};
   const std::int32_t descriptor = host.unit_descriptor(&unit);
   if (descriptor < 0) {
     view = unit_view{};
     return {nullptr, position};
   }
-  if (position == unpositioned && view.unit == unit && view.descriptor == descriptor &&
-      view.position == unpositioned)
+  if (!afresh && position == unpositioned && view.unit == unit &&
+      view.descriptor == descriptor && view.position == unpositioned)
     return {&view, position};
   view = unit_view{unit, descriptor, descriptor_access(descriptor),
                    position == unpositioned ? unpositioned : look_again};
-  // The runtime's own READ may hold read-ahead that its character read would
-  // skip; seeking to the logical position gives it back to the file.
-  if (transfer == direction::reading && position >= 0) {
-    std::int32_t status = 0;
-    host.seek(&unit, &position, &from_start, &status);
-  }
   return {&view, position};
+}
+
+// The unit brought up to date, or a null view when the runtime does not
+// have it open. The runtime's FTELL gives what its READ read ahead back to
+// the file, inside its own locked call, so the character goes where the
+// program's statements left the unit. Nothing here seeks back itself: a
+// READ in another thread between two calls would be read again.
+open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit) {
+  unit_view& view = view_of(unit);
+  std::int64_t position = host.tell(&unit);
+  if (position < 0) position = unpositioned;
+  if (view.unit == unit && view.position == position && position >= 0) return {&view, position};
+  return look_at(host, unit, position, false);
+}
+
+// After this thread read a character at position: a view that saw the
+// unit there goes on with it; one that saw it elsewhere looks again.
+void note_read(std::int32_t unit, std::int64_t position) {
+  unit_view& view = view_of(unit);
+  if (view.unit != unit || view.position == unpositioned) return;
+  view.position = view.position == position && position >= 0 ? position + 1 : look_again;
+}
+
+// Why the runtime's character read failed (its status says only -1): the
+// unit is not open there, not readable, the read's error number, or the
+// end of the file; failure is what the read left in errno. For CH of
+// length 0, which is not read, the same checks up to the readable one.
+[[gnu::cold]] int read_failure(const host_fortran_runtime& host, std::int32_t unit, char* ch,
+                               hidden_length ch_len, end_mark mark, int failure) {
+  view_of(unit).position = look_again;
+  const std::int32_t descriptor = host.unit_descriptor(&unit);
+  if (descriptor < 0) return flang_read_character(unit, ch, ch_len, mark);
+  if ((descriptor_access(descriptor) & unit_readable) == 0)
+    return errno_status(error_not_readable);
+  if (ch_len <= 0) return 0;
+  mark_end(ch, mark);
+  // The runtime makes a read that a signal interrupted again.
+  if (failure != 0 && failure != EINTR) return errno_status(failure);
+  return end_of_file;
+}
+
+// Runs the runtime's flush of a unit: 0, or the number of the write that
+// failed (the runtime reports nothing; the write leaves its number in errno).
+int flush_reporting(const host_fortran_runtime& host, std::int32_t unit) {
+  const int saved_errno = errno;
+  errno = 0;
+  host.flush(&unit);
+  const int failure = errno;
+  errno = saved_errno;
+  // The runtime makes a write that a signal interrupted again.
+  return failure == EINTR ? 0 : failure;
+}
+
+// The runtime writes the records of a unit that is not a regular file
+// straight to the descriptor, inside the WRITE, and drops a failure there.
+// A device that refuses writes (a full one, one that is gone) refuses an
+// empty write too, which writes nothing: its number, or 0. Terminals are
+// left alone (an empty write may stop a background job).
+int refused_by_device(int descriptor) {
+  const int saved_errno = errno;
+  struct stat64 status {};
+  int failure = 0;
+  if (fstat64(descriptor, &status) == 0 && S_ISCHR(status.st_mode) &&
+      (descriptor_access(descriptor) & unit_writable) != 0 && isatty(descriptor) == 0 &&
+      write(descriptor, "", 0) == -1 && errno != EINTR && errno != EAGAIN)
+    failure = errno;
+  errno = saved_errno;
+  return failure;
 }
 
 }  // namespace
@@ -114,22 +183,21 @@ int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr) return flang_read_character(unit, ch, ch_len, mark);
-  const open_unit found = current_unit(*host, unit, direction::reading);
-  if (found.view == nullptr) return flang_read_character(unit, ch, ch_len, mark);
-  if ((found.view->access & unit_readable) == 0) {
-    found.not_transferred();
-    return errno_status(error_not_readable);
-  }
-  if (ch_len <= 0) return 0;
+  // Nothing to read: only whether the unit is open and readable.
+  if (ch_len <= 0) return read_failure(*host, unit, ch, ch_len, mark, 0);
+  // Gives the runtime's read-ahead back (see current_unit).
+  const std::int64_t position = host->tell(&unit);
+  const int saved_errno = errno;
+  errno = 0;
   char byte;
-  // The runtime reports a read error as it reports the end of the file.
   if (host->get_character(&unit, &byte, 1) != 0) {
-    found.not_transferred();
-    mark_end(ch, mark);
-    return end_of_file;
+    const int failure = errno;
+    errno = saved_errno;
+    return read_failure(*host, unit, ch, ch_len, mark, failure);
   }
+  errno = saved_errno;
   *ch = byte;
-  found.transferred();
+  note_read(unit, position);
   return 0;
 }
 
@@ -137,27 +205,45 @@ int host_write_character(std::int32_t unit, const char* ch,
                                         hidden_length ch_len) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr) return flang_write_character(unit, ch, ch_len);
-  const open_unit found = current_unit(*host, unit, direction::writing);
+  open_unit found = current_unit(*host, unit);
   if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
-  if ((found.view->access & unit_writable) == 0) {
-    found.not_transferred();
-    return errno_status(error_not_writable);
+  // A refusal is decided on a fresh look: the unit may have been opened
+  // again, writable, at the position the view holds.
+  if (!found.writable()) {
+    found = look_at(*host, unit, found.position, true);
+    if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
+    if (!found.writable()) {
+      found.not_transferred();
+      return errno_status(error_not_writable);
+    }
   }
   if (ch_len <= 0) return 0;
+  const int saved_errno = errno;
   errno = 0;
   if (host->put_character(&unit, ch, 1) != 0) {
+    const int failure = host_failure();
+    errno = saved_errno;
+    found = look_at(*host, unit, found.position, true);
+    if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
     found.not_transferred();
-    return host_failure();
+    return errno_status(found.writable() ? failure : error_not_writable);
   }
+  errno = saved_errno;
   found.transferred();
   return 0;
 }
 
-int host_flush(std::int32_t unit) {
+int host_write_pending(std::int32_t unit) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
-  host->flush(&unit);
-  return 0;
+  const int failure = flush_reporting(*host, unit);
+  return failure != 0 ? errno_status(failure) : 0;
+}
+
+int host_flush(std::int32_t unit) {
+  if (const int status = host_write_pending(unit); status != 0) return status;
+  const int failure = refused_by_device(host_unit_descriptor(unit));
+  return failure != 0 ? errno_status(failure) : 0;
 }
 
 int host_seek(std::int32_t unit, std::int64_t offset, int from,
@@ -165,6 +251,12 @@ int host_seek(std::int32_t unit, std::int64_t offset, int from,
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
   if (!is_seek_origin(from)) return errno_status(EINVAL);
+  // The unit moves: this thread's next character looks at it afresh.
+  view_of(unit).position = look_again;
+  // Pending output goes to where it was written before the unit moves; if
+  // it cannot, the unit stays where it is.
+  if (const int failure = flush_reporting(*host, unit); failure != 0)
+    return errno_status(failure);
   const std::int64_t before = host->tell(&unit);
   const std::int32_t whence = from;
   std::int32_t status = 0;

@@ -7,9 +7,12 @@
 //
 // The library's checks keep their order and numbers: 1029 and 1028 for a
 // unit not opened for reading or writing (from the descriptor's access
-// mode), -1 at end of file with CH unchanged. Read-ahead that the runtime
-// holds for its own READ is given back to the file before a character is
-// read, where the unit can be positioned.
+// mode), -1 at end of file with CH unchanged, the read's or write's own
+// number when it fails. Read-ahead that the runtime holds for its own READ
+// is given back to the file before a character is read or written, where
+// the unit can be positioned, inside the runtime's own locked FTELL: with
+// several threads on the unit each character moves once, and a READ in
+// another thread is never read again.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +33,14 @@ int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                        end_mark mark);
 int host_write_character(std::int32_t unit, const char* ch,
                                         hidden_length ch_len);
-// 0: the runtime's flush reports nothing.
+// Writes the unit's pending output (flush_): 0 or the number of the write
+// that failed, also one that the runtime made and dropped earlier on a
+// device that still refuses writes.
 int host_flush(std::int32_t unit);
+// Writes the unit's pending output, before a stream takes over its
+// descriptor: 0 or the number of the write that failed.
+int host_write_pending(std::int32_t unit);
+// Writes the unit's pending output, then positions it: 0 or an error number.
 int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width);
 // The logical position, or minus an error number (not_open_there too).
