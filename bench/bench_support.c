@@ -1,5 +1,5 @@
-/* The C side of the character I/O benchmark: a clock, the test file, and
- * the C loops that the library's routines are measured against. */
+/* The C side of the benchmarks: a clock, the test file, the C loops that the
+ * library's routines are measured against, and the time zone. */
 #define _GNU_SOURCE
 #include <stdint.h>
 #include <stdio.h>
@@ -44,6 +44,16 @@ int bench_c_putc(const char* path, int64_t size) {
 
 
 void bench_remove(const char* path) { unlink(path); }
+
+/* TZ set to zone, or unset when zone is empty; tzset, since gfortran's time
+ * intrinsics read the zone only when the C library is told to. */
+void bench_set_zone(const char* zone) {
+  if (zone[0] == '\0')
+    unsetenv("TZ");
+  else
+    setenv("TZ", zone, 1);
+  tzset();
+}
 
 /* Raises the descriptor limit as far as allowed; the new limit. */
 int64_t bench_raise_descriptor_limit(void) {

@@ -11,19 +11,24 @@ extern "C" int __access_(const char* name, const char* mode,
   path_buffer buffer;
   const converted_text path = strict_path(name, name_len, buffer);
   if (!path) return path.status;
-  // Existence is tested first: a missing file is ENOENT whatever the mode.
-  if (access(path.string, F_OK) == -1) return errno;
-  int mask = 0;
-  for (hidden_length i = 0; i < mode_len; ++i) {
+  int mask = F_OK;
+  bool letters_valid = true;
+  for (hidden_length i = 0; i < mode_len && letters_valid; ++i) {
     switch (mode[i]) {
       case 'r': mask |= R_OK; break;
       case 'w': mask |= W_OK; break;
       case 'x': mask |= X_OK; break;
       case ' ': break;
-      default: return errno_status(EINVAL);
+      default: letters_valid = false;
     }
   }
-  if (mask == 0) return 0;
+  // One call: the host looks the name up before it tests any permission, so
+  // a missing file is ENOENT whatever the mode, as a test of existence alone
+  // would give. A bad letter is EINVAL only for a file that exists.
+  if (!letters_valid) {
+    if (access(path.string, F_OK) == -1) return errno;
+    return errno_status(EINVAL);
+  }
   return host_status(access(path.string, mask));
 }
 QEL_WEAK_ALIAS(__access_, access_);

@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
-std::ptrdiff_t last_occurrence(const char* text, std::size_t text_length,
-                               const char* pattern, std::size_t pattern_length) {
-  if (pattern_length > text_length) return -1;
-  if (pattern_length == 0) return static_cast<std::ptrdiff_t>(text_length);
+std::ptrdiff_t last_occurrence_by_calls(const char* text, std::size_t text_length,
+                                        const char* pattern, std::size_t pattern_length) {
+  std::size_t starts = text_length - pattern_length + 1;
+  const auto rest_matches = [&](std::size_t start) {
+    return pattern_length == 1 ||
+           std::memcmp(text + start + 1, pattern + 1, pattern_length - 1) == 0;
+  };
+  // Below this many starts a byte loop costs less than the calls of memrchr.
+  if (starts < 16) {
+    while (starts > 0) {
+      --starts;
+      if (text[starts] == pattern[0] && rest_matches(starts))
+        return static_cast<std::ptrdiff_t>(starts);
+    }
+    return -1;
+  }
   // Only starts whose first byte matches are compared in full; memrchr finds
   // them without touching each start.
-  std::size_t starts = text_length - pattern_length + 1;
   while (starts > 0) {
     const void* found = memrchr(text, static_cast<unsigned char>(pattern[0]), starts);
     if (found == nullptr) return -1;
     const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(found) - text);
-    if (std::memcmp(text + start + 1, pattern + 1, pattern_length - 1) == 0)
-      return static_cast<std::ptrdiff_t>(start);
+    if (rest_matches(start)) return static_cast<std::ptrdiff_t>(start);
     starts = start;
   }
   return -1;

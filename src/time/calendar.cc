@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frame/util.h"
+#include "time/local_zone.h"
 
 std::tm broken_down(std::time_t seconds, time_zone zone) {
   std::tm fields{};
@@ -11,8 +12,8 @@ std::tm broken_down(std::time_t seconds, time_zone zone) {
     gmtime_r(&seconds, &fields);
     return fields;
   }
-  // localtime_r may keep the zone it read first; tzset reads TZ afresh.
-  tzset();
+  // localtime_r keeps the zone the C library read last.
+  follow_local_zone();
   localtime_r(&seconds, &fields);
   return fields;
 }

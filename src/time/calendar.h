@@ -20,9 +20,9 @@ inline bool accepted_time_value(std::int64_t value) {
 
 enum class time_zone { local, utc };
 
-// The broken-down time of seconds. The local zone is read again on every
-// call, so a program that changes TZ sees the change as localtime would show
-// it, while the conversion itself stays reentrant.
+// The broken-down time of seconds. The local zone is that of TZ as it is at
+// the call, so a program that changes TZ sees the change as localtime would
+// show it, while the conversion itself stays reentrant.
 std::tm broken_down(std::time_t seconds, time_zone zone);
 
 // The broken-down local time of now.

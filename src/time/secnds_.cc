@@ -2,16 +2,13 @@
 #include <time.h>
 
 #include "frame/version.h"
+#include "time/calendar.h"
 
 // Local seconds since midnight less origin; no wrap at midnight, so an
 // origin taken on an earlier day gives a negative value.
 extern "C" float __secnds_(const float* origin) {
   const time_t t = time(nullptr);
-  // localtime_r, so that no other thread's call can change the fields
-  // before they are read; tzset keeps localtime's reading of TZ on each call.
-  tzset();
-  tm local{};
-  localtime_r(&t, &local);
+  const tm local = broken_down(t, time_zone::local);
   timeval now{};
   gettimeofday(&now, nullptr);
   // Single precision throughout, in this order; (now.tv_sec - t) takes in a

@@ -175,11 +175,21 @@ TEST_F(PathRoutines, NameEndsAtAnEmbeddedNul) {
   EXPECT_FALSE(fs::exists("abc3"));
 }
 
-TEST_F(PathRoutines, AccessTestsExistenceBeforeTheModeLetters) {
+TEST_F(PathRoutines, AccessTestsExistenceBeforeTheModeLettersInOneHostCall) {
   scratch.file("plain");
   scratch.file("program");
+  scratch.file("locked");
+  fs::create_directories("dir");
+  fs::create_directories("closed/inner");
   fs::permissions("plain", fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions("program", fs::perms::owner_all);
+  fs::permissions("locked", fs::perms::none);
+  fs::permissions("dir", fs::perms::owner_all);
+  fs::permissions("closed", fs::perms::none);
+  // Read, write and search permissions are all granted to root; execute
+  // only where some execute bit is set.
+  const bool root = geteuid() == 0;
+  const int refused_but_to_root = root ? 0 : EACCES;
   const struct {
     const char* name;
     std::string mode;
@@ -189,15 +199,35 @@ TEST_F(PathRoutines, AccessTestsExistenceBeforeTheModeLetters) {
       {"plain", "r\0"s, EINVAL}, {"plain", "rw", 0},       {"program", "rw x", 0},
       {"plain", "rw x", EACCES}, {"plain", "    ", 0},     {"plain", "", 0},
       {"plain", "wrrw", 0},      {"missing", "", ENOENT},
+      // Each letter alone, and a bad letter after good ones.
+      {"plain", "r", 0},         {"plain", "w", 0},        {"plain", "x", EACCES},
+      {"program", "x", 0},       {"plain", " r w ", 0},    {"plain", "rq", EINVAL},
+      {"missing", "r", ENOENT},  {"missing", "w", ENOENT}, {"missing", "x", ENOENT},
+      {"missing", "   ", ENOENT}, {"missing", "rq", ENOENT},
+      // A directory: x is search permission.
+      {"dir", "r", 0},           {"dir", "w", 0},          {"dir", "x", 0},
+      {"dir", "rwx", 0},         {"dir", "q", EINVAL},
+      // The lookup fails before any letter counts.
+      {"plain/below", "r", ENOTDIR}, {"plain/below", "q", ENOTDIR},
+      {"plain/below", "", ENOTDIR},
+      {"closed/inner", "r", refused_but_to_root},
+      {"closed/inner", "q", root ? EINVAL : EACCES},
+      // No permission at all.
+      {"locked", "r", refused_but_to_root}, {"locked", "w", refused_but_to_root},
+      {"locked", "x", EACCES},   {"locked", "", 0},        {"locked", " ", 0},
+      {"locked", "q", EINVAL},
   };
   for (const auto& c : cases) {
     errno = 0;
+    const long calls_before = host_calls_of_access;
     EXPECT_EQ(access_(c.name, c.mode.data(), std::strlen(c.name), c.mode.size()), c.status)
         << c.name << " '" << c.mode << "'";
+    EXPECT_EQ(host_calls_of_access - calls_before, 1) << c.name << " '" << c.mode << "'";
     if (c.status != 0) {
       EXPECT_EQ(errno, c.status);
     }
   }
+  fs::permissions("closed", fs::perms::owner_all);
 }
 
 TEST_F(PathRoutines, ChdirChangesTheWorkingDirectory) {

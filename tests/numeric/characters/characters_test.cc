@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include "fortran_text.h"
 #include "libqel.h"
@@ -21,12 +22,18 @@ class exact_block {
     std::memcpy(bytes_.get(), text.data(), text.size());
   }
   // The same bytes starting offset bytes into a fresh block, to move the
-  // text against word boundaries.
+  // text against word boundaries. The bytes before the text are poisoned
+  // (to the sanitizer's granule of 8), so that a read before it is caught
+  // too.
   exact_block(std::string_view text, std::size_t offset)
       : bytes_(std::make_unique<char[]>(offset + text.size())), size_(text.size()),
         offset_(offset) {
     std::memcpy(bytes_.get() + offset, text.data(), text.size());
+    ASAN_POISON_MEMORY_REGION(bytes_.get(), offset);
   }
+  exact_block(const exact_block&) = delete;
+  exact_block& operator=(const exact_block&) = delete;
+  ~exact_block() { ASAN_UNPOISON_MEMORY_REGION(bytes_.get(), offset_); }
   const char* data() const { return bytes_.get() + offset_; }
   std::size_t size() const { return size_; }
 
@@ -115,6 +122,76 @@ TEST(LastNonBlank, AgreesWithNaiveScanAtEveryAlignment) {
     std::string text = random_text(engine, length(engine)) + std::string(blanks(engine), ' ');
     const exact_block block(text, offset(engine));
     ASSERT_EQ(lnblnk_(block.data(), block.size()), reference_last_non_blank(text)) << round;
+  }
+}
+
+// The bytes that differ from a blank in one bit, and the one that differs in
+// all: a word-wide comparison has to tell each from a blank at every place
+// in a word.
+constexpr char near_blanks[] = {'\x21', '\x22', '\x24', '\x28', '\x30',
+                                '\x00', '\x60', '\xa0', '\xdf'};
+
+TEST(LastNonBlank, AgreesWithTheReferenceForEveryEndAtEveryLengthAndAlignment) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      // last: how many bytes up to the last non-blank; 0 when all are blanks.
+      for (std::size_t last = 0; last <= length; ++last) {
+        std::string text(length, ' ');
+        for (std::size_t i = 0; i + 1 < last; ++i) text[i] = i % 3 == 0 ? ' ' : 'a';
+        if (last > 0) text[last - 1] = near_blanks[(last + offset) % sizeof near_blanks];
+        const exact_block block(text, offset);
+        ASSERT_EQ(lnblnk_(block.data(), block.size()), reference_last_non_blank(text))
+            << "length " << length << ", offset " << offset << ", last " << last;
+      }
+    }
+  }
+}
+
+TEST(LastNonBlank, LongRunsOfBlanksAgreeWithTheReferenceAroundBlockEnds) {
+  // Past 256 blanks the run is crossed by whole blocks of 256: lengths and
+  // ends around the first block's and the second's.
+  for (const std::size_t length : {255, 256, 257, 287, 288, 289, 290, 543, 544, 545, 1000, 4103}) {
+    for (const std::size_t from_end : {0, 1, 255, 256, 257, 288, 289, 511, 512, 513, 600}) {
+      if (from_end > length) continue;
+      const std::size_t last = length - from_end;
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < last; i += 7) text[i] = 'a';
+      if (last > 0) text[last - 1] = near_blanks[from_end % sizeof near_blanks];
+      for (const std::size_t offset : {0, 3, 8}) {
+        const exact_block block(text, offset);
+        ASSERT_EQ(lnblnk_(block.data(), block.size()), reference_last_non_blank(text))
+            << "length " << length << ", last " << last << ", offset " << offset;
+      }
+    }
+  }
+}
+
+TEST(LastIndex, AgreesWithTheReferenceAtEveryLengthAndAlignment) {
+  std::mt19937 engine(4);
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      const std::string string = random_text(engine, length);
+      // Patterns that occur nowhere, once at the start, or at the end and
+      // elsewhere, of one byte or a few.
+      const std::string substrings[] = {
+          "",
+          random_text(engine, 1),
+          random_text(engine, 3),
+          string.substr(0, 3),
+          string.substr(length > 2 ? length - 2 : 0),
+          string.substr(length / 2, 5),
+          "\x01\x02",
+      };
+      const exact_block string_block(string, offset);
+      for (const std::string& substring : substrings) {
+        const exact_block substring_block(substring, (offset * 7) % 16);
+        ASSERT_EQ(rindex_(string_block.data(), substring_block.data(), string_block.size(),
+                          substring_block.size()),
+                  reference_last_index(string, substring))
+            << "length " << length << ", offset " << offset << ", substring of "
+            << substring.size();
+      }
+    }
   }
 }
 

@@ -3,14 +3,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "fortran_text.h"
+#include "host_calls.h"
 #include "libqel.h"
 
 // The host's time as the library sees it: the real clock, or a fixed now
@@ -31,6 +38,8 @@ extern "C" __attribute__((visibility("default"))) time_t time(time_t* result) {
   if (result != nullptr) *result = now;
   return now;
 }
+
+QEL_COUNT_HOST_CALL(void, tzset, (), ())
 
 namespace {
 
@@ -326,6 +335,205 @@ TEST(ShortDate, WritesNineCharactersAndNeverPastAShorterVariable) {
     return report;
   });
   EXPECT_EQ(outcome.report, "05-Mar-24???|05-Ma???????|????????????|????????????|");
+}
+
+// What the C library makes of a value after it has read TZ as it is now.
+std::tm reference_fields(std::time_t value) {
+  tzset();
+  std::tm fields{};
+  localtime_r(&value, &fields);
+  return fields;
+}
+
+time_array reference_array(std::time_t value) {
+  const std::tm t = reference_fields(value);
+  return {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
+          t.tm_isdst};
+}
+
+std::string reference_text(std::time_t value) {
+  const std::tm fields = reference_fields(value);
+  char text[26] = {};
+  asctime_r(&fields, text);
+  return std::string(text, 24);
+}
+
+time_array ltime_of(std::int32_t value) {
+  time_array got{};
+  ltime_(&value, got.data());
+  return got;
+}
+
+// Seconds between a and b on a clock that wraps at midnight.
+float apart_on_the_day(float a, float b) {
+  const float apart = std::abs(a - b);
+  return std::min(apart, 86400.0f - apart);
+}
+
+// A zone no machine runs in, so that setting or unsetting it always shows.
+constexpr const char* odd_zone = "QQQ3:17";
+// Entries the program owns (putenv), rewritten in place: one of them too
+// long for the library to keep a copy of.
+char put_entry[] = "TZ=CST6CDT,M3.2.0,M11.1.0";
+std::string long_entry = "TZ=<" + std::string(300, 'A') + ">3:17";
+
+struct zone_step {
+  const char* change;
+  std::function<void()> apply;
+};
+
+// Each step changes the zone without tzset: the library has to see it itself.
+const zone_step zone_steps[] = {
+    {"set", [] { setenv("TZ", odd_zone, 1); }},
+    {"set to another zone", [] { setenv("TZ", new_york, 1); }},
+    {"put by the program", [] { putenv(put_entry); }},
+    {"rewritten in place, same length",
+     [] { std::memcpy(put_entry, "TZ=MST7MDT", 10); }},
+    {"unset", [] { unsetenv("TZ"); }},
+    {"set after being unset", [] { setenv("TZ", odd_zone, 1); }},
+    {"set to the empty string", [] { setenv("TZ", "", 1); }},
+    {"set to a long value", [] { putenv(long_entry.data()); }},
+    {"long value rewritten in place",
+     [] { long_entry[long_entry.size() - 4] = '5'; }},
+    {"set to a short value again", [] { setenv("TZ", utc, 1); }},
+    {"set back", [] { setenv("TZ", odd_zone, 1); }},
+    {"unset again", [] { unsetenv("TZ"); }},
+};
+
+TEST(ZoneChanges, EveryLocalTimeRoutineFollowsTZAsItIsAtTheCall) {
+  for (const zone_step& step : zone_steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    const time_array array = ltime_of(static_cast<std::int32_t>(july_third));
+    const std::string text = ctime_of(static_cast<std::int32_t>(july_third));
+    std::array<std::int32_t, 3> date{}, clock_array{};
+    std::string now_text(24, '?');
+    {
+      fixed_clock clock(march_fifth);
+      idate_(date.data());
+      itime_(clock_array.data());
+      fdate_(now_text.data(), now_text.size());
+    }
+    const float origin = 0.0f;
+    const std::time_t before = std::time(nullptr);
+    const float seconds = secnds_(&origin);
+
+    EXPECT_EQ(array, reference_array(july_third));
+    EXPECT_EQ(text, reference_text(july_third));
+    const std::tm now = reference_fields(march_fifth);
+    EXPECT_EQ(date, (std::array<std::int32_t, 3>{now.tm_mday, now.tm_mon + 1, now.tm_year + 1900}));
+    EXPECT_EQ(clock_array, (std::array<std::int32_t, 3>{now.tm_hour, now.tm_min, now.tm_sec}));
+    EXPECT_EQ(now_text, reference_text(march_fifth));
+    const std::tm then = reference_fields(before);
+    const auto since_midnight =
+        static_cast<float>(then.tm_hour * 3600 + then.tm_min * 60 + then.tm_sec);
+    // time may lag the finer clock by a tick, and the sum rounds to 1/128 s.
+    EXPECT_LT(apart_on_the_day(seconds, since_midnight), 3.0f);
+  }
+  unsetenv("TZ");
+}
+
+TEST(ZoneChanges, SystemZoneIsReadAgainOnceASecondWhileTZIsUnset) {
+  unsetenv("TZ");
+  fixed_clock clock(march_fifth);
+  const auto july = static_cast<std::int32_t>(july_third);
+  std::array<std::int32_t, 3> date{};
+  ltime_of(july);
+  const long first = host_calls_of_tzset;
+  ltime_of(july);
+  ctime_of(july);
+  idate_(date.data());
+  EXPECT_EQ(host_calls_of_tzset, first);
+  fixed_now = march_fifth + 1;
+  ltime_of(july);
+  ltime_of(july);
+  EXPECT_EQ(host_calls_of_tzset, first + 1);
+  // Set, TZ is all there is to read; it is read when it changes.
+  setenv("TZ", odd_zone, 1);
+  ltime_of(july);
+  EXPECT_EQ(host_calls_of_tzset, first + 2);
+  fixed_now = march_fifth + 2;
+  ltime_of(july);
+  EXPECT_EQ(host_calls_of_tzset, first + 2);
+  unsetenv("TZ");
+}
+
+// A thread that lasts across the calls it is given, each run to its end
+// before run returns, so that what the library keeps per thread lasts too.
+class lasting_thread {
+ public:
+  lasting_thread() : worker_([this] { serve(); }) {}
+  ~lasting_thread() {
+    {
+      const std::lock_guard hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  void run(std::function<void()> task) {
+    std::unique_lock hold(lock_);
+    task_ = std::move(task);
+    wake_.notify_all();
+    wake_.wait(hold, [this] { return !task_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock hold(lock_);
+    while (true) {
+      wake_.wait(hold, [this] { return done_ || task_; });
+      if (done_) return;
+      task_();
+      task_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::function<void()> task_;
+  bool done_ = false;
+  std::thread worker_;
+};
+
+TEST(ZoneChanges, AThreadSeesTheZoneReadForAnotherValueSinceItsLastCall) {
+  const auto july = static_cast<std::int32_t>(july_third);
+  lasting_thread other;
+  setenv("TZ", odd_zone, 1);
+  time_array seen_there{};
+  other.run([&] { seen_there = ltime_of(july); });
+  EXPECT_EQ(seen_there, reference_array(july_third));
+  // This thread has the zone read for New York; TZ then goes back to the
+  // very entry the other thread saw (setenv gives the same text back).
+  setenv("TZ", new_york, 1);
+  EXPECT_EQ(ltime_of(july), reference_array(july_third));
+  setenv("TZ", odd_zone, 1);
+  other.run([&] { seen_there = ltime_of(july); });
+  EXPECT_EQ(seen_there, reference_array(july_third));
+  unsetenv("TZ");
+}
+
+TEST(ZoneChanges, ThreadsConvertTogetherInTheZoneOfTZ) {
+  unsetenv("TZ");
+  tzset();
+  setenv("TZ", new_york, 1);
+  const time_array expected = {40, 46, 5, 3, 6, 124, 3, 184, 1};
+  constexpr int threads = 8;
+  std::latch start(threads);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < threads; ++i)
+    callers.emplace_back([&] {
+      start.arrive_and_wait();
+      for (int call = 0; call < 200; ++call) {
+        if (ltime_of(static_cast<std::int32_t>(july_third)) != expected) ++wrong;
+        if (ctime_of(static_cast<std::int32_t>(july_third)) != "Wed Jul  3 05:46:40 2024") ++wrong;
+      }
+    });
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(wrong, 0);
+  unsetenv("TZ");
 }
 
 }  // namespace
