@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // flang's state for one I/O statement, opaque here.
 struct flang_statement;
@@ -22,11 +23,17 @@ extern "C" {
 [[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedInput(
     const char* format, std::size_t format_len, const void* format_descriptor, int unit,
     const char* source_file, int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginUnformattedOutput(int unit, const char* source_file,
+                                                                int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginUnformattedInput(int unit, const char* source_file,
+                                                               int source_line);
 [[gnu::weak]] void _FortranAioEnableHandlers(flang_statement* statement, bool has_iostat,
                                              bool has_err, bool has_end, bool has_eor,
                                              bool has_iomsg);
 [[gnu::weak]] bool _FortranAioSetAdvance(flang_statement* statement, const char* value,
                                          std::size_t value_len);
+// POS= of a stream-access READ or WRITE, from 1.
+[[gnu::weak]] bool _FortranAioSetPos(flang_statement* statement, std::int64_t position);
 [[gnu::weak]] bool _FortranAioOutputAscii(flang_statement* statement, const char* text,
                                           std::size_t text_len);
 [[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
@@ -34,9 +41,25 @@ extern "C" {
 [[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement,
                                                std::uint64_t specifier, char* value,
                                                std::size_t value_len);
+[[gnu::weak]] bool _FortranAioInquireLogical(flang_statement* statement, std::uint64_t specifier,
+                                             bool& value);
+// kind is the byte size of the variable; value is always 64 bits here.
+[[gnu::weak]] bool _FortranAioInquireInteger64(flang_statement* statement,
+                                               std::uint64_t specifier, std::int64_t& value,
+                                               int kind);
 [[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
 }
 
-// IOSTAT values of flang's END= and EOR= conditions.
+// IOSTAT values of flang's END= and EOR= conditions; positive values below
+// flang_own_iostat are the host's error numbers, from it up flang's own.
 inline constexpr int flang_end_of_file = -1;
 inline constexpr int flang_end_of_record = -2;
+inline constexpr int flang_own_iostat = 1001;
+
+// The specifier an INQUIRE entry point takes: flang names one by its
+// keyword's letters read as the digits of a base-26 number, after a leading 1.
+constexpr std::uint64_t flang_inquiry_keyword(std::string_view keyword) {
+  std::uint64_t number = 1;
+  for (const char letter : keyword) number = number * 26 + static_cast<std::uint64_t>(letter - 'A');
+  return number;
+}

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include "frame/flang_io_api.h"
@@ -23,7 +23,6 @@ constexpr std::int32_t standard_input = 5;
 constexpr std::int32_t standard_output = 6;
 constexpr std::int32_t highest_numbered_unit = 999;
 constexpr std::int32_t first_new_unit = -2;
-constexpr std::int32_t new_unit_gap = 64;
 
 // Begins a statement on unit whose errors come back from its end instead of
 // stopping the program (a negative number that is no NEWUNIT, for one).
@@ -103,15 +102,54 @@ bool flush_flang_unit(std::int32_t unit) {
   return open;
 }
 
+bool flang_unit_walk::next(std::int32_t& unit) {
+  switch (last_) {
+    case none:
+      unit = standard_output;
+      break;
+    case standard_output:
+      unit = standard_error;
+      break;
+    case standard_error:
+      unit = 1;
+      break;
+    // Standard input is passed over: an INQUIRE waits for a READ that
+    // another thread has begun on it, for as long as the terminal has
+    // nothing to say.
+    case standard_input - 1:
+      unit = standard_output + 1;
+      break;
+    case highest_numbered_unit:
+      unit = first_new_unit;
+      break;
+    default:
+      if (last_ > 0) {
+        unit = last_ + 1;
+        break;
+      }
+      if (not_open_ >= new_unit_run_not_open ||
+          last_ == std::numeric_limits<std::int32_t>::min())
+        return false;
+      unit = last_ - 1;
+  }
+  last_ = unit;
+  return true;
+}
+
+void flang_unit_walk::visited(bool open) {
+  if (last_ < 0) not_open_ = open ? 0 : not_open_ + 1;
+}
+
+flang_unit_walk flang_unit_walk::after(std::int32_t unit) {
+  flang_unit_walk walk;
+  walk.last_ = unit;
+  return walk;
+}
+
 void flush_flang_units() {
   if (!flang_program()) return;
   const int saved_errno = errno;
-  for (const std::int32_t unit : {standard_output, standard_error}) flush_if_open(unit);
-  // Standard input is passed over: an INQUIRE waits for a READ that another
-  // thread has begun on it, for as long as the terminal has nothing to say.
-  for (std::int32_t unit = 1; unit <= highest_numbered_unit; ++unit)
-    if (unit != standard_input && unit != standard_output) flush_if_open(unit);
-  for (std::int32_t unit = first_new_unit, not_open = 0; not_open < new_unit_gap; --unit)
-    not_open = flush_if_open(unit) ? 0 : not_open + 1;
+  std::int32_t unit = 0;
+  for (flang_unit_walk walk; walk.next(unit);) walk.visited(flush_if_open(unit));
   errno = saved_errno;
 }

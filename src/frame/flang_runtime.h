@@ -22,13 +22,37 @@
 // every unit opened with OPEN, are flang's.
 bool flang_program();
 
-// Writes the buffered output of every unit flang has open for writing that
-// can be found by number: 6 and 0 first, then units 1 to 999 but 5, then
-// the NEWUNIT numbers from -2 down to the first run of 64 numbers not open
-// (flang gives out the free number nearest -2). Units open only for reading
-// are left alone: a FLUSH drops what flang holds of a record half read from
-// standard input. A unit that another thread is in the middle of a
-// statement on is waited for.
+// The order in which the flush points visit flang's units: 6 and 0 first,
+// then units 1 to 999 but 5, then the NEWUNIT numbers from -2 down until
+// new_unit_run_not_open numbers in a row are not open. flang gives closed
+// NEWUNIT numbers to later OPENs only from -2 to -128, last closed first,
+// and each number below that once, downward: a run of closed numbers that
+// long below -128 takes over a thousand NEWUNIT files opened while 127 were
+// open. A walk left behind on a unit can go on after it (after()).
+class flang_unit_walk {
+ public:
+  static constexpr std::int32_t new_unit_run_not_open = 1024;
+
+  // Gives the unit to visit next; false when the walk is over.
+  bool next(std::int32_t& unit);
+  // Tells whether the unit that next() gave is open.
+  void visited(bool open);
+  // A walk that goes on after unit, as though unit were open.
+  static flang_unit_walk after(std::int32_t unit);
+
+ private:
+  // The unit visited last; none before the first.
+  std::int32_t last_ = none;
+  // NEWUNIT numbers not open, in a row, down to last_.
+  std::int32_t not_open_ = 0;
+  static constexpr std::int32_t none = 1000;
+};
+
+// Writes the buffered output of every unit flang has open for writing, in
+// the order of flang_unit_walk. Units open only for reading are left
+// alone: a FLUSH drops what flang holds of a record half read from standard
+// input. A unit that another thread is in the middle of a statement on is
+// waited for.
 void flush_flang_units();
 
 // Whether flang has unit open; its buffered output is written first when it

@@ -30,12 +30,8 @@ bool find_gfortran(host_fortran_runtime& found) {
 
 namespace host_runtime_search {
 
-std::atomic<int> state{not_done};
-host_fortran_runtime gfortran{};
+constinit published_search<host_fortran_runtime> gfortran;
 
-// Without a lock, so that a child forked in the middle of a search in
-// another thread is not left waiting for it: every caller that finds the
-// search not done searches itself, and the first to finish publishes.
 const host_fortran_runtime* search() {
   // dlvsym may set errno; the callers' errno is theirs.
   const int saved_errno = errno;
@@ -48,18 +44,7 @@ const host_fortran_runtime* search() {
     dlerror();
   }
   errno = saved_errno;
-  int expected = not_done;
-  if (state.compare_exchange_strong(expected, publishing, std::memory_order_acquire)) {
-    gfortran = found;
-    state.store(found_gfortran ? found_state : none, std::memory_order_release);
-  }
-  // What this caller found holds whoever published: the entry points of a
-  // loaded library do not move. Its own copy serves it meanwhile.
-  if (!found_gfortran) return nullptr;
-  if (state.load(std::memory_order_acquire) == found_state) return &gfortran;
-  thread_local host_fortran_runtime own;
-  own = found;
-  return &own;
+  return gfortran.publish(found_gfortran ? &found : nullptr);
 }
 
 }  // namespace host_runtime_search

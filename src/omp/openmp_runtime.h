@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "frame/host_runtime.h"
+
 // The runtime's routines of the same Fortran names. The lock variable is
 // the runtime's own, of its own kind: it is passed through, never read.
 struct openmp_runtime {
@@ -26,16 +28,21 @@ struct openmp_runtime {
   std::int32_t (*test_lock)(void* lock);
 };
 
-// Looks for a loaded runtime that has all of the routines; null when there
-// is none.
-[[gnu::cold]] const openmp_runtime* find_openmp_runtime();
+namespace openmp_runtime_search {
+extern published_search<openmp_runtime> runtime;
+[[gnu::cold]] const openmp_runtime* search();
+}  // namespace openmp_runtime_search
 
 // The runtime, or null in a process without one, where the routines act as
 // those of a one-thread program. Looked up on the first call from any
 // thread and kept for the life of the process, so that a lock is never
-// begun by one side and ended by the other; later calls only read the
-// guard of the static.
+// begun by one side and ended by the other; later calls read one flag. A
+// runtime the process has but the dynamic linker cannot open at that
+// moment (it failed to allocate) is not taken for none: the call tries
+// again a while, and is then answered as in a one-thread program, and the
+// next call looks again.
 inline const openmp_runtime* real_openmp_runtime() {
-  static const openmp_runtime* const runtime = find_openmp_runtime();
-  return runtime;
+  bool settled = false;
+  const openmp_runtime* const found = openmp_runtime_search::runtime.published(settled);
+  return settled ? found : openmp_runtime_search::search();
 }

@@ -6,7 +6,10 @@
 
 // Finishes the units, then ends the process with status.
 extern "C" void __exit_(const std::int32_t* status) {
-  finish_every_unit();
+  watch_forks();
+  if (forked_from_threads()) exit_forked_child(*status);
+  flush_host_units();
+  __f90_cleanup();
   std::exit(*status);
 }
 QEL_WEAK_ALIAS(__exit_, exit_);

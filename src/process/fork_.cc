@@ -12,6 +12,8 @@ extern "C" std::int32_t __fork_() {
   flush_every_unit();
   const pid_t child = fork();
   if (child == -1) return -errno;
+  // Also where the fork handler could not be registered.
+  if (child == 0) note_fork_in_child();
   return child;
 }
 QEL_WEAK_ALIAS(__fork_, fork_);

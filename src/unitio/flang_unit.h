@@ -1,15 +1,18 @@
-// The character routines on a unit of a flang program's runtime: one it
-// opened with OPEN, or its preconnected 0, 5 and 6. flang keeps its
-// buffers to itself, so each character passes through one of its own
-// statements, after an INQUIRE of the unit: a non-advancing formatted WRITE
-// or READ, as the program's own statements would transfer it. A newline
-// written ends flang's record (which writes it); the end of a record read
-// is a newline, also after a last line that has none in the file.
+// The unit routines on a unit of a flang program's runtime: one it opened
+// with OPEN, or its preconnected 0, 5 and 6. flang keeps its buffers,
+// descriptors and positions to itself; what it tells through INQUIRE, and
+// its own statements, are all there is to go on. Each operation gives
+// not_open_there when the process has no flang runtime or flang does not
+// have the unit open. Each is one or two I/O statements of flang's on the
+// unit, so none may be reached from inside a statement on the same unit.
 //
-// Only formatted units with sequential or stream access can pass single
-// characters; a unit flang has open in another form gives EBADF. Each
-// operation gives not_open_there when the process has no flang runtime or
-// flang does not have the unit open.
+// Characters pass through flang's statements, after an INQUIRE of the unit:
+// a non-advancing formatted WRITE or READ, as the program's own statements
+// would transfer them. A newline written ends flang's record (which writes
+// it); the end of a record read is a newline, also after a last line that
+// has none in the file. Only formatted units with sequential or stream
+// access can pass single characters; a unit flang has open in another form
+// gives EBADF.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +23,20 @@
 
 int flang_read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark);
 int flang_write_character(std::int32_t unit, const char* ch, hidden_length ch_len);
+
+// The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still
+// the one flang preconnected, else -1: flang tells the descriptor of no
+// other unit. errno is left alone.
+int flang_standard_descriptor(std::int32_t unit);
+
+// The position of a unit with stream access, in bytes from the start of
+// its file (its INQUIRE POS= less 1), or minus an error number: EBADF for
+// any other access, EOVERFLOW (narrow) beyond 2147483647.
+std::int64_t flang_tell(std::int32_t unit, offset_width width);
+
+// Positions an unformatted unit with stream access as the program's own
+// READ (or, on a unit open only for writing, WRITE) with POS= would, one
+// that transfers nothing: 0 or an error number; EBADF for any other unit
+// of flang's; EINVAL and EOVERFLOW as on any unit, before the unit moves.
+// The end is the size that flang's INQUIRE SIZE= gives.
+int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width width);

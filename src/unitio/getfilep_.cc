@@ -169,7 +169,8 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
 QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
   const handle_guard held(lunit);
   if (!held.is_open()) {
-    const int descriptor = held.descriptor();
+    // Streams are made for gfortran's units: flang's get none.
+    const int descriptor = held.descriptor_without_flang();
     if (descriptor < 0 || descriptor > largest_stream_descriptor) return -1;
     return host_unit_stream(*lunit, descriptor);
   }

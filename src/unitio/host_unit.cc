@@ -249,7 +249,8 @@ int host_flush(std::int32_t unit) {
 int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
+  if (host == nullptr || host->unit_descriptor(&unit) < 0)
+    return flang_seek(unit, offset, from, width);
   if (!is_seek_origin(from)) return errno_status(EINVAL);
   // The unit moves: this thread's next character looks at it afresh.
   view_of(unit).position = look_again;
@@ -274,9 +275,9 @@ int host_seek(std::int32_t unit, std::int64_t offset, int from,
 
 std::int64_t host_tell(std::int32_t unit, offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return not_open_there;
+  if (host == nullptr) return flang_tell(unit, width);
   const std::int32_t descriptor = host->unit_descriptor(&unit);
-  if (descriptor < 0) return not_open_there;
+  if (descriptor < 0) return flang_tell(unit, width);
   const std::int64_t position = host->tell(&unit);
   if (position < 0) {
     // The runtime does not say why; the descriptor does.

@@ -2,8 +2,9 @@
 // opened with OPEN, or its preconnected 0, 5 and 6. Each operation gives
 // not_open_there when the process has no such runtime or the runtime does
 // not have the unit open; the caller then goes on as for a unit that is not
-// open. gfortran's units are served here; the character transfers go on to
-// flang's (unitio/flang_unit.h) for a unit gfortran does not have.
+// open. gfortran's units are served here; the character transfers and the
+// positioning go on to flang's (unitio/flang_unit.h) for a unit gfortran
+// does not have.
 //
 // The library's checks keep their order and numbers: 1029 and 1028 for a
 // unit not opened for reading or writing (from the descriptor's access

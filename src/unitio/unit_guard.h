@@ -16,6 +16,7 @@
 #include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
+#include "unitio/flang_unit.h"
 
 // Initialises the runtime unless that is done: 0 or the runtime's number.
 inline std::int32_t initialise_runtime() {
@@ -94,9 +95,18 @@ class unit_guard {
   bool is_open() const { return serves_unit(*hold_.unit); }
 
   // The descriptor behind the unit, ours or the program's runtime's for a
-  // unit we do not serve; -1 when it is open in neither or the lookup
-  // failed.
+  // unit we do not serve (flang's only while its 0, 5 or 6 is still the one
+  // it preconnected); -1 when it is open in neither or the lookup failed.
   int descriptor() const {
+    const int found = descriptor_without_flang();
+    if (found >= 0 || failed() || is_open() ||
+        number_ > std::numeric_limits<std::int32_t>::max())
+      return found;
+    return flang_standard_descriptor(static_cast<std::int32_t>(number_));
+  }
+
+  // The same, ours or gfortran's only.
+  int descriptor_without_flang() const {
     if (failed()) return -1;
     if (is_open()) return unit_descriptor(*hold_.unit);
     if (number_ > std::numeric_limits<std::int32_t>::max()) return -1;

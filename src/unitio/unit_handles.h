@@ -24,6 +24,7 @@ class handle_guard {
   bool is_open() const { return !held_.failed() && held_.is_open(); }
   unit_record& unit() const { return held_.unit(); }
   int descriptor() const { return held_.descriptor(); }
+  int descriptor_without_flang() const { return held_.descriptor_without_flang(); }
 
  private:
   static unit_guard enter(const std::int32_t* lunit) {

@@ -16,6 +16,9 @@ program flush_points
     print '(a)', 'last line'
     write (0, '(a)') 'and on standard error'
     call abort()
+  case ('newunit')
+    call new_units_after_closed_numbers('fork')
+    call new_units_after_closed_numbers('abort')
   case default
     error stop 'unknown scenario'
   end select
@@ -67,6 +70,63 @@ contains
     end do
     write (*, '(a)', advance='no') 'end'
     call exit(0)
+  end subroutine
+
+  ! NEWUNIT files past a run of 70 numbers closed again: their lines are
+  ! written once when a child is forked (the parent's, before the fork) and
+  ! kept when a child that wrote them aborts.
+  subroutine new_units_after_closed_numbers(ending)
+    character(len=*), intent(in) :: ending
+    integer, parameter :: opened = 100, closed = 70
+    integer :: units(opened), i, child, status, wait_status
+    print '(2a)', 'after ', ending
+    if (ending == 'fork') then
+      call write_new_units()
+      child = fork()
+      if (child == 0) call exit(0)
+    else
+      child = fork()
+      if (child == 0) then
+        call write_new_units()
+        call abort()
+      end if
+    end if
+    status = wait(wait_status)
+    if (ending == 'fork') then
+      do i = closed + 1, opened
+        close (units(i))
+      end do
+    end if
+    call print_new_unit_files()
+  contains
+    subroutine write_new_units()
+      character(len=24) :: name
+      do i = 1, opened
+        write (name, '(a, i0)') 'flush_points.new.', i
+        open (newunit=units(i), file=name, status='replace')
+      end do
+      do i = 1, closed
+        close (units(i), status='delete')
+      end do
+      do i = closed + 1, opened
+        write (units(i), '(a, i0)') 'line ', i
+      end do
+    end subroutine
+    subroutine print_new_unit_files()
+      character(len=24) :: name
+      character(len=16) :: line
+      integer :: unit, ios
+      do i = closed + 1, opened
+        write (name, '(a, i0)') 'flush_points.new.', i
+        open (newunit=unit, file=name, status='old', action='read')
+        do
+          read (unit, '(a)', iostat=ios) line
+          if (ios /= 0) exit
+          print '(3a)', trim(name), ': ', trim(line)
+        end do
+        close (unit, status='delete')
+      end do
+    end subroutine
   end subroutine
 
   subroutine check_status(status)

@@ -1,6 +1,8 @@
 # Runs PROGRAM in DIRECTORY (made afresh) with the arguments ARGS (a list)
 # and standard input from INPUT (/dev/null when empty), its standard output
-# and error together going to a file or through a pipe (OUTPUT), and passes
+# and error together going to a file or through a pipe (OUTPUT), or all
+# three on a terminal of its own that script makes (OUTPUT terminal: its
+# output as the terminal shows it, lines ended by CR LF), and passes
 # when it ends as STATUS says (0, or "signal") and, when EXPECTED names a
 # file, the output holds exactly its bytes.
 if(NOT INPUT)
@@ -14,7 +16,12 @@ set(result_file ${DIRECTORY}.out)
 # of what both show is the order in which they were written.
 set(command sh -c "exec \"$@\" 2>&1" sh ${PROGRAM} ${ARGS})
 
-if(OUTPUT STREQUAL "pipe")
+if(OUTPUT STREQUAL "terminal")
+  list(JOIN ARGS " " arguments)
+  execute_process(COMMAND script -qefc "exec ${PROGRAM} ${arguments} 2>&1" /dev/null
+    INPUT_FILE ${INPUT} OUTPUT_FILE ${result_file} RESULT_VARIABLE result
+    WORKING_DIRECTORY ${DIRECTORY})
+elseif(OUTPUT STREQUAL "pipe")
   execute_process(COMMAND ${command} COMMAND cat INPUT_FILE ${INPUT}
     OUTPUT_FILE ${result_file} RESULTS_VARIABLE results WORKING_DIRECTORY ${DIRECTORY})
   list(GET results 0 result)

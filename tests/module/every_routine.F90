@@ -360,9 +360,9 @@ contains
       call check(putc(achar(10)), 0_i4, 'putc of a newline')
       call check(getfd(5_i4), 0_i4, 'getfd of unit 5')
     else
-      ! getfd refuses flang's unit 5; that getc and putc must refuse them
-      ! too is flang_default_units.f90's to show.
-      call check(getfd(5_i4), -1_i4, 'getfd of flang''s unit 5')
+      ! flang's unit 5, still the preconnected one, is on standard input;
+      ! how getc and putc pass characters is flang_default_units.f90's to show.
+      call check(getfd(5_i4), 0_i4, 'getfd of flang''s unit 5')
       status = getc(ch)
       call check(status == 0 .or. status == ebadf, 'getc in a flang program')
       status = putc('!')

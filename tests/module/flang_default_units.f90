@@ -1,14 +1,14 @@
 ! A flang program's default units are flang's own: getc and putc pass their
 ! characters through flang's statements (in order with its READ and PRINT),
-! while getfd refuses them, as flang keeps its descriptors to itself.
-! Standard input holds "q".
+! and getfd gives the standard descriptor of unit 5, which flang
+! preconnected. Standard input holds "q".
 program flang_default_units
   use qel
   use kind_checks
   use, intrinsic :: iso_c_binding, only: c_int32_t
   implicit none
   character :: ch
-  call check(getfd(5_c_int32_t), -1_c_int32_t, 'getfd of flang''s unit 5')
+  call check(getfd(5_c_int32_t), 0_c_int32_t, 'getfd of flang''s unit 5')
   ch = '#'
   call check(getc(ch), 0_c_int32_t, 'getc of flang''s unit 5')
   call check(ch, 'q', 'getc reads standard input')

@@ -1,0 +1,349 @@
+#include "process/forked_child.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/single_threaded.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "frame/flang_runtime.h"
+#include "frame/host_runtime.h"
+#include "frame/runtime.h"
+
+namespace {
+
+std::atomic<bool> forked_from_threads_noted{false};
+pthread_once_t watch_once = PTHREAD_ONCE_INIT;
+
+// How long a helper may stay on one unit before the unit counts as locked
+// for good, and how often the wait looks at its progress. A unit comes
+// free in microseconds when its lock is not held.
+constexpr long unit_wait_milliseconds = 500;
+constexpr long progress_look_milliseconds = 50;
+
+// Each helper runs on a stack of its own. On one that the C library kept
+// from a thread of the parent it would take that thread's identity, and
+// flang, finding the unit that thread left locked asked for by its holder,
+// would stop the program for recursive I/O.
+constexpr std::size_t helper_stack_size = std::size_t{1} << 20;
+// A helper left on a locked unit keeps its place for good.
+constexpr int helper_count = 8;
+
+enum class helper_work {
+  flush_gfortran,
+  // Reaches gfortran's unit table, which its close at exit needs, by asking
+  // for the descriptor of a unit no program opens: the table's lock alone.
+  // (Its negative numbers are no help: -1 and -2 crash it.)
+  reach_gfortran,
+  walk_flang,
+};
+
+struct helper {
+  // Read and written by the threads at flush points, under helpers_lock.
+  bool in_use = false;
+  bool left_behind = false;
+  pid_t process = 0;
+  pthread_t thread{};
+  void* stack = nullptr;
+  helper_work work{};
+  flang_unit_walk walk;
+  // flang units left locked when it started, which it passes over.
+  std::int32_t locked_units[helper_count]{};
+  int locked_unit_count = 0;
+  // Written by the helper.
+  sem_t finished{};
+  std::atomic<bool> done{false};
+  std::atomic<std::uint32_t> visits{0};
+  std::atomic<std::int32_t> unit{0};
+};
+
+constinit pthread_mutex_t helpers_lock = PTHREAD_MUTEX_INITIALIZER;
+constinit helper helpers[helper_count];
+
+// A helper that will not finish: one left behind that has not, or one of
+// a parent, which is not in this process at all.
+bool stays_on_its_unit(const helper& slot) {
+  return slot.in_use && (slot.left_behind || slot.process != getpid()) &&
+         !slot.done.load(std::memory_order_acquire);
+}
+
+void free_helper(helper& slot) {
+  // A helper of a parent is not in this process: nothing to join.
+  if (slot.process == getpid()) pthread_join(slot.thread, nullptr);
+  munmap(slot.stack, helper_stack_size);
+  sem_destroy(&slot.finished);
+  slot.in_use = false;
+}
+
+// Gives back the places of helpers that have finished since they were left.
+void free_finished_helpers() {
+  for (helper& slot : helpers)
+    if (slot.in_use && slot.done.load(std::memory_order_acquire)) free_helper(slot);
+}
+
+bool gfortran_left_locked(helper_work work) {
+  for (const helper& slot : helpers)
+    if (slot.work == work && stays_on_its_unit(slot)) return true;
+  return false;
+}
+
+void walk_flang_units(helper& self) {
+  std::int32_t unit = 0;
+  for (flang_unit_walk walk = self.walk; walk.next(unit);) {
+    self.unit.store(unit, std::memory_order_relaxed);
+    bool open = false;
+    for (int index = 0; index < self.locked_unit_count; ++index)
+      open = open || self.locked_units[index] == unit;
+    walk.visited(open || flush_flang_unit(unit));
+    self.visits.fetch_add(1, std::memory_order_release);
+  }
+}
+
+void* run_helper(void* data) {
+  helper& self = *static_cast<helper*>(data);
+  switch (self.work) {
+    case helper_work::flush_gfortran:
+      if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)
+        host->flush(nullptr);
+      break;
+    case helper_work::reach_gfortran:
+      if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr) {
+        const std::int32_t no_unit = std::numeric_limits<std::int32_t>::max();
+        host->unit_descriptor(&no_unit);
+      }
+      break;
+    case helper_work::walk_flang:
+      walk_flang_units(self);
+      break;
+  }
+  self.done.store(true, std::memory_order_release);
+  sem_post(&self.finished);
+  return nullptr;
+}
+
+// Starts a helper on work; null when no place, stack or thread is left.
+helper* start_helper(helper_work work, const flang_unit_walk& walk) {
+  helper* free_slot = nullptr;
+  for (helper& slot : helpers)
+    if (!slot.in_use && free_slot == nullptr) free_slot = &slot;
+  if (free_slot == nullptr) return nullptr;
+  helper& slot = *free_slot;
+  void* const stack = mmap(nullptr, helper_stack_size, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return nullptr;
+  slot.stack = stack;
+  slot.work = work;
+  slot.walk = walk;
+  slot.locked_unit_count = 0;
+  for (const helper& other : helpers)
+    if (other.work == helper_work::walk_flang && stays_on_its_unit(other))
+      slot.locked_units[slot.locked_unit_count++] = other.unit.load(std::memory_order_relaxed);
+  // Until it moves, a helper counts as being on its first unit.
+  flang_unit_walk first = walk;
+  std::int32_t first_unit = 0;
+  first.next(first_unit);
+  slot.done.store(false, std::memory_order_relaxed);
+  slot.visits.store(0, std::memory_order_relaxed);
+  slot.unit.store(first_unit, std::memory_order_relaxed);
+  sem_init(&slot.finished, 0, 0);
+  pthread_attr_t attributes;
+  bool started = pthread_attr_init(&attributes) == 0;
+  if (started) {
+    started = pthread_attr_setstack(&attributes, stack, helper_stack_size) == 0;
+    // No handler of the program runs on a helper, and no signal wakes one
+    // that waits for a lock.
+    sigset_t all, caller;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &caller);
+    started = started && pthread_create(&slot.thread, &attributes, run_helper, &slot) == 0;
+    pthread_sigmask(SIG_SETMASK, &caller, nullptr);
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) {
+    munmap(stack, helper_stack_size);
+    sem_destroy(&slot.finished);
+    return nullptr;
+  }
+  slot.in_use = true;
+  slot.left_behind = false;
+  slot.process = getpid();
+  return &slot;
+}
+
+long milliseconds_since(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+// Waits for the helper to finish, as long as it moves from unit to unit:
+// true when it did, false when it stayed on one unit unit_wait_milliseconds
+// (it is then left behind there).
+bool finished_in_time(helper& slot) {
+  std::uint32_t seen = slot.visits.load(std::memory_order_acquire);
+  timespec progress{};
+  clock_gettime(CLOCK_MONOTONIC, &progress);
+  for (;;) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += progress_look_milliseconds * 1'000'000;
+    if (deadline.tv_nsec >= 1'000'000'000) {
+      deadline.tv_nsec -= 1'000'000'000;
+      ++deadline.tv_sec;
+    }
+    if (sem_clockwait(&slot.finished, CLOCK_MONOTONIC, &deadline) == 0) {
+      free_helper(slot);
+      return true;
+    }
+    if (const std::uint32_t visits = slot.visits.load(std::memory_order_acquire);
+        visits != seen) {
+      seen = visits;
+      clock_gettime(CLOCK_MONOTONIC, &progress);
+    } else if (milliseconds_since(progress) >= unit_wait_milliseconds) {
+      slot.left_behind = true;
+      return false;
+    }
+  }
+}
+
+// gfortran's flush of every unit, which stops at the first one left locked:
+// whether it finished.
+bool flush_gfortran_units() {
+  if (find_host_fortran_runtime() == nullptr) return true;
+  if (gfortran_left_locked(helper_work::flush_gfortran)) return false;
+  helper* const slot = start_helper(helper_work::flush_gfortran, {});
+  return slot != nullptr && finished_in_time(*slot);
+}
+
+// Whether gfortran's unit table can be reached, and with it its close at
+// exit, which takes no unit's lock.
+bool gfortran_closes_at_exit() {
+  if (find_host_fortran_runtime() == nullptr) return true;
+  if (gfortran_left_locked(helper_work::reach_gfortran)) return false;
+  helper* const slot = start_helper(helper_work::reach_gfortran, {});
+  return slot != nullptr && finished_in_time(*slot);
+}
+
+// Every flang unit of the walk but those left locked: whether none was.
+// A helper left on a unit is followed by one that goes on after it; when
+// that one is left on its very first unit too, flang's table itself is
+// taken to be locked and the walk ends.
+bool flush_flang_units_around_locked() {
+  if (!flang_program()) return true;
+  bool left_just_before = false;
+  for (flang_unit_walk walk;;) {
+    helper* const slot = start_helper(helper_work::walk_flang, walk);
+    if (slot == nullptr) return false;
+    if (finished_in_time(*slot)) {
+      for (const helper& other : helpers)
+        if (other.work == helper_work::walk_flang && stays_on_its_unit(other)) return false;
+      return true;
+    }
+    const bool moved = slot->visits.load(std::memory_order_acquire) != 0;
+    if (left_just_before && !moved) return false;
+    left_just_before = true;
+    walk = flang_unit_walk::after(slot->unit.load(std::memory_order_relaxed));
+  }
+}
+
+// The C library's standard streams, unless a thread that is gone left them
+// locked: _exit does not write them.
+void flush_standard_streams() {
+  for (std::FILE* stream : {stdout, stderr}) {
+    if (ftrylockfile(stream) != 0) continue;
+    fflush_unlocked(stream);
+    funlockfile(stream);
+  }
+}
+
+// How many threads the process has, from /proc/self/stat: 0 when that
+// cannot be read (or, under an emulator, says so). Through the system calls
+// themselves: what the C library or a sanitizer does around them may
+// allocate, and this runs in forked children and short of memory.
+long thread_count() {
+  const int saved_errno = errno;
+  char text[1024];
+  long length = -1;
+  if (const long descriptor =
+          syscall(SYS_openat, AT_FDCWD, "/proc/self/stat", O_RDONLY | O_CLOEXEC);
+      descriptor >= 0) {
+    length = syscall(SYS_read, descriptor, text, sizeof text - 1);
+    syscall(SYS_close, descriptor);
+  }
+  errno = saved_errno;
+  if (length <= 0) return 0;
+  text[length] = '\0';
+  // The command's name may hold blanks and parentheses: the fields are
+  // counted from after its last parenthesis, where the third begins.
+  const char* field = std::strrchr(text, ')');
+  for (int number = 3; field != nullptr && number <= 20; ++number) field = std::strchr(field + 1, ' ');
+  return field != nullptr ? std::strtol(field + 1, nullptr, 10) : 0;
+}
+
+// Whether the process has no thread but the caller and helpers it started.
+bool no_other_thread() {
+  pthread_mutex_lock(&helpers_lock);
+  long own_helpers = 0;
+  for (const helper& slot : helpers)
+    if (slot.in_use && slot.process == getpid()) ++own_helpers;
+  pthread_mutex_unlock(&helpers_lock);
+  const long threads = thread_count();
+  return threads > 0 && threads <= 1 + own_helpers;
+}
+
+}  // namespace
+
+void note_fork_in_child() {
+  // glibc keeps a process that ever had a second thread from counting as
+  // single-threaded, and its child inherits that.
+  if (__libc_single_threaded == 0) forked_from_threads_noted.store(true, std::memory_order_relaxed);
+  pthread_mutex_init(&helpers_lock, nullptr);
+}
+
+void watch_forks() {
+  pthread_once(&watch_once, [] { pthread_atfork(nullptr, nullptr, note_fork_in_child); });
+}
+
+bool forked_from_threads() {
+  if (forked_from_threads_noted.load(std::memory_order_relaxed)) return true;
+  if (__libc_single_threaded != 0) return false;
+  // A child of a fork that came before the handler was registered.
+  return no_other_thread();
+}
+
+void flush_host_units_in_forked_child() {
+  const int saved_errno = errno;
+  pthread_mutex_lock(&helpers_lock);
+  free_finished_helpers();
+  flush_gfortran_units();
+  flush_flang_units_around_locked();
+  pthread_mutex_unlock(&helpers_lock);
+  errno = saved_errno;
+}
+
+void exit_forked_child(std::int32_t status) {
+  pthread_mutex_lock(&helpers_lock);
+  free_finished_helpers();
+  const bool flang_closes = flush_flang_units_around_locked();
+  const bool gfortran_closes = gfortran_closes_at_exit();
+  if (flang_closes && gfortran_closes) {
+    pthread_mutex_unlock(&helpers_lock);
+    __f90_cleanup();
+    std::exit(status);
+  }
+  if (gfortran_closes) flush_gfortran_units();
+  __f90_cleanup();
+  flush_standard_streams();
+  _exit(status);
+}

@@ -1,0 +1,39 @@
+// A child forked while its parent had other threads keeps the locks of the
+// program's Fortran runtime as those threads held them at the fork: a unit
+// another thread was in the middle of a statement on stays locked for good,
+// and a flush that waits for it waits forever. The flush points of such a
+// child reach that runtime through helper threads, and give a unit half a
+// second to come free; a unit that does not is left as it is (what it
+// holds is the other thread's, which the parent writes).
+#pragma once
+
+#include <cstdint>
+
+// Registers, once, the fork handler that notes such a child; the flush
+// points call it first, so that the program's own forks are seen too.
+void watch_forks();
+
+// Notes, in a process just forked, whether its parent had other threads.
+void note_fork_in_child();
+
+// Whether locks of threads that are gone may be held: in a child forked
+// while its parent had other threads, and in a process down to the calling
+// thread (and helpers of its own) after it had others. A child of a fork
+// that came before the handler was registered looks like the second; the
+// helpers cost a process that is not a child only their start.
+bool forked_from_threads();
+
+// The flush of the program's runtime in such a process: gfortran's units
+// up to the first left locked (its flush goes by unit number and stops
+// there), and flang's all but those left locked.
+void flush_host_units_in_forked_child();
+
+// Ends such a process with status. Each runtime closes its own units at
+// exit without taking their locks: gfortran's then writes what every unit
+// holds, but never a record begun; flang's writes the part of a record that
+// a unit left locked holds, and either waits forever when its unit table
+// itself was left locked. Then the process ends with _exit instead, once
+// every unit that can be reached is flushed: its exit procedures do not
+// run, and the C library's streams but standard output and error are not
+// written.
+[[noreturn]] void exit_forked_child(std::int32_t status);
