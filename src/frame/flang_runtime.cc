@@ -10,14 +10,6 @@
 
 namespace {
 
-// flang names an INQUIRE specifier by its keyword's letters read as the
-// digits of a base-26 number, after a leading 1.
-constexpr std::uint64_t inquire_specifier(std::string_view keyword) {
-  std::uint64_t number = 1;
-  for (const char letter : keyword) number = number * 26 + static_cast<std::uint64_t>(letter - 'A');
-  return number;
-}
-
 constexpr std::int32_t standard_error = 0;
 constexpr std::int32_t standard_input = 5;
 constexpr std::int32_t standard_output = 6;
@@ -38,7 +30,7 @@ class inquired_text {
  public:
   inquired_text(flang_statement* inquiry, std::string_view keyword) {
     std::memset(text_, ' ', sizeof text_);
-    if (!_FortranAioInquireCharacter(inquiry, inquire_specifier(keyword), text_, sizeof text_))
+    if (!_FortranAioInquireCharacter(inquiry, flang_inquiry_keyword(keyword), text_, sizeof text_))
       std::memset(text_, ' ', sizeof text_);
   }
   std::string_view value() const {
