@@ -2,7 +2,8 @@
 ! own runtime and on a unit the program opened with OPEN, beside gfortran's
 ! own FGETC and FPUTC intrinsics, C loops of getc_unlocked and putc_unlocked
 ! and the floor of a call into a shared library, all in one run. Prints the
-! ratios; it is not a test.
+! ratios, and then ftell_, fseek_, flush_ and getfd_ on such a unit beside
+! FTELL, FSEEK, FLUSH and FNUM; it is not a test.
 !   bench_unit_streams [megabytes]
 module bench_clock
   use iso_c_binding
@@ -78,6 +79,40 @@ contains
     end do
     close (u)
   end subroutine
+
+  ! gfortran's FTELL, FSEEK, FLUSH and FNUM on unit u, count times each:
+  ! the seconds of each into t(1:4).
+  subroutine intrinsic_unit_queries(u, count, t)
+    integer, intent(in) :: u
+    integer(8), intent(in) :: count
+    real(8), intent(inout) :: t(4)
+    integer(8) :: i, total
+    integer :: status
+    integer(c_int64_t) :: start
+    total = 0
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + ftell(u)
+    end do
+    t(1) = min(t(1), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      call fseek(u, int(mod(i, 8_8)), 0, status)
+      total = total + status
+    end do
+    t(2) = min(t(2), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      call flush(u)
+    end do
+    t(3) = min(t(3), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + fnum(u)
+    end do
+    t(4) = min(t(4), seconds_since(start))
+    if (total < 0) error stop 'gfortran unit queries'
+  end subroutine
 end module
 
 ! The library's routines, declared external so that gfortran calls them.
@@ -87,7 +122,39 @@ module library_routines
   implicit none
   integer, external :: fgetc, fputc, flush
   integer, external :: floor_getc, floor_putc
+  integer, external :: ftell, fseek, getfd
 contains
+  ! ftell_, fseek_, flush_ and getfd_ on gfortran's unit u likewise.
+  subroutine library_unit_queries(u, count, t)
+    integer, intent(in) :: u
+    integer(8), intent(in) :: count
+    real(8), intent(inout) :: t(4)
+    integer(8) :: i, total
+    integer(c_int64_t) :: start
+    total = 0
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + ftell(u)
+    end do
+    t(1) = min(t(1), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + fseek(u, int(mod(i, 8_8)), 0)
+    end do
+    t(2) = min(t(2), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + flush(u)
+    end do
+    t(3) = min(t(3), seconds_since(start))
+    start = bench_clock_ns()
+    do i = 1, count
+      total = total + getfd(u)
+    end do
+    t(4) = min(t(4), seconds_since(start))
+    if (total < 0) error stop 'library unit queries'
+  end subroutine
+
   integer(8) function library_getc_sum(path, path_kind, unit) result(sum)
     character(*), intent(in) :: path, path_kind
     integer, intent(in), optional :: unit
@@ -195,8 +262,9 @@ program bench_unit_streams
   integer(c_int64_t) :: start
   real(8) :: t_intrinsic, t_library, t_descriptor, t_c, t_floor, t_put_intrinsic, t_put_library, &
              t_put_c, t_null_intrinsic, t_null_library, t_host, t_put_host, t_put_floor, &
-             t_crowded
-  integer :: crowd
+             t_crowded, t_query_intrinsic(4), t_query_library(4)
+  integer :: crowd, query_unit
+  integer(8), parameter :: queries = 2000000
 
   megabytes = 20
   if (command_argument_count() > 0) then
@@ -223,6 +291,8 @@ program bench_unit_streams
   t_put_host = huge(1.0d0)
   t_put_floor = huge(1.0d0)
   t_crowded = huge(1.0d0)
+  t_query_intrinsic = huge(1.0d0)
+  t_query_library = huge(1.0d0)
   if (bench_raise_descriptor_limit() > 10100) then
     crowd = connect_many(200000, 10000)
   else
@@ -263,6 +333,14 @@ program bench_unit_streams
     sum = floor_getc_sum(input)
     t_floor = min(t_floor, seconds_since(start))
     call check(sum, 'call floor')
+
+    ! The positioning and flush routines on one unit opened with OPEN (a
+    ! NEWUNIT number is negative, which the library refuses).
+    query_unit = 25
+    open (query_unit, file=input, action='read', access='stream', form='unformatted')
+    call intrinsic_unit_queries(query_unit, queries, t_query_intrinsic)
+    call library_unit_queries(query_unit, queries, t_query_library)
+    close (query_unit)
 
     call bench_remove(output // c_null_char)
     start = bench_clock_ns()
@@ -315,7 +393,23 @@ program bench_unit_streams
   call show('gfortran FPUTC intrinsic', t_put_intrinsic)
   call show('fputc_ on a stream unit, to /dev/null', t_null_library)
   call show('gfortran FPUTC, to /dev/null', t_null_intrinsic)
+  print '(a,i0,a)', 'on a unit opened with OPEN, ', queries, ' calls each (seconds, ns per call)'
+  call show_calls('ftell_', t_query_library(1))
+  call show_calls('gfortran FTELL', t_query_intrinsic(1))
+  call show_calls('fseek_ from the start', t_query_library(2))
+  call show_calls('gfortran FSEEK from the start', t_query_intrinsic(2))
+  call show_calls('flush_, nothing pending', t_query_library(3))
+  call show_calls('gfortran FLUSH, nothing pending', t_query_intrinsic(3))
+  call show_calls('getfd_', t_query_library(4))
+  call show_calls('gfortran FNUM', t_query_intrinsic(4))
   print '(a)', 'ratios'
+  call ratio('ftell_ / FTELL', t_query_library(1) / t_query_intrinsic(1), 'at most 1.3', &
+             t_query_library(1) / t_query_intrinsic(1) <= 1.3)
+  call ratio('fseek_ / FSEEK', t_query_library(2) / t_query_intrinsic(2), 'at most 1.5', &
+             t_query_library(2) / t_query_intrinsic(2) <= 1.5)
+  call ratio('flush_ / FLUSH', t_query_library(3) / t_query_intrinsic(3), 'at most 1.3', &
+             t_query_library(3) / t_query_intrinsic(3) <= 1.3)
+  call ratio('getfd_ / FNUM', t_query_library(4) / t_query_intrinsic(4), 'for scale', .true.)
   call ratio('fgetc_ (OPEN unit) / FGETC', t_host / t_intrinsic, 'at most 1.5', &
              t_host / t_intrinsic <= 1.5)
   call ratio('fputc_ (OPEN unit) / FPUTC', t_put_host / t_put_intrinsic, 'at most 2', &
@@ -352,6 +446,12 @@ contains
     character(*), intent(in) :: what
     real(8), intent(in) :: seconds
     print '(2x,a46,f9.3,f9.2)', what, seconds, seconds * 1.0d9 / real(size, 8)
+  end subroutine
+
+  subroutine show_calls(what, seconds)
+    character(*), intent(in) :: what
+    real(8), intent(in) :: seconds
+    print '(2x,a46,f9.3,f9.2)', what, seconds, seconds * 1.0d9 / real(queries, 8)
   end subroutine
 
   subroutine ratio(what, value, target, met)

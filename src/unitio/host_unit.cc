@@ -241,31 +241,62 @@ int host_write_pending(std::int32_t unit) {
 }
 
 int host_flush(std::int32_t unit) {
-  if (const int status = host_write_pending(unit); status != 0) return status;
-  const int failure = refused_by_device(host_unit_descriptor(unit));
-  return failure != 0 ? errno_status(failure) : 0;
+  const host_fortran_runtime* host = find_host_fortran_runtime();
+  if (host == nullptr) return not_open_there;
+  // A unit the runtime does not have open has nothing to write; whether it
+  // was open is asked after, with the descriptor the device check needs.
+  const int failure = flush_reporting(*host, unit);
+  const std::int32_t descriptor = host->unit_descriptor(&unit);
+  if (descriptor < 0) return not_open_there;
+  if (failure != 0) return errno_status(failure);
+  const int refused = refused_by_device(descriptor);
+  return refused != 0 ? errno_status(refused) : 0;
 }
+
+namespace {
+
+// Whether the runtime has the unit open after all, where its tell gave no
+// position; otherwise it goes on to flang.
+[[gnu::cold]] bool has_unit(const host_fortran_runtime& host, std::int32_t unit) {
+  return host.unit_descriptor(&unit) >= 0;
+}
+
+}  // namespace
 
 int host_seek(std::int32_t unit, std::int64_t offset, int from,
                              offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr || host->unit_descriptor(&unit) < 0)
-    return flang_seek(unit, offset, from, width);
-  if (!is_seek_origin(from)) return errno_status(EINVAL);
+  if (host == nullptr) return flang_seek(unit, offset, from, width);
+  if (!is_seek_origin(from)) [[unlikely]] {
+    if (!has_unit(*host, unit)) return flang_seek(unit, offset, from, width);
+    return errno_status(EINVAL);
+  }
+  // Pending output goes to where it was written before the unit moves; if
+  // it cannot, the unit stays where it is. A unit the runtime does not have
+  // open has none, and its tell below says so.
+  const int failure = flush_reporting(*host, unit);
+  // Gives the runtime's read-ahead back, so that the unit moves from its
+  // logical position.
+  const std::int64_t before = host->tell(&unit);
+  if (before < 0 && !has_unit(*host, unit)) return flang_seek(unit, offset, from, width);
   // The unit moves: this thread's next character looks at it afresh.
   view_of(unit).position = look_again;
-  // Pending output goes to where it was written before the unit moves; if
-  // it cannot, the unit stays where it is.
-  if (const int failure = flush_reporting(*host, unit); failure != 0)
-    return errno_status(failure);
-  const std::int64_t before = host->tell(&unit);
+  if (failure != 0) return errno_status(failure);
+  const bool narrow = width == offset_width::narrow;
+  constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
+  // From the logical position the outcome is known beforehand: a 32-bit
+  // call that would end beyond its offsets does not move.
+  if (narrow && from == SEEK_CUR && before >= 0 && offset > narrow_limit - before)
+    return errno_status(EOVERFLOW);
   const std::int32_t whence = from;
   std::int32_t status = 0;
   errno = 0;
   host->seek(&unit, &offset, &whence, &status);
   if (status != 0) return host_failure();
-  if (width == offset_width::narrow &&
-      host->tell(&unit) > std::numeric_limits<std::int32_t>::max()) {
+  // From the start a 32-bit offset ends within 32 bits; from the logical
+  // position it was checked above; from the end only the runtime knows.
+  const bool known_within = from == SEEK_SET || (from == SEEK_CUR && before >= 0);
+  if (narrow && !known_within && host->tell(&unit) > narrow_limit) {
     // Undone, as the 32-bit call would not have moved.
     host->seek(&unit, &before, &from_start, &status);
     return errno_status(EOVERFLOW);
@@ -276,10 +307,11 @@ int host_seek(std::int32_t unit, std::int64_t offset, int from,
 std::int64_t host_tell(std::int32_t unit, offset_width width) {
   const host_fortran_runtime* host = find_host_fortran_runtime();
   if (host == nullptr) return flang_tell(unit, width);
-  const std::int32_t descriptor = host->unit_descriptor(&unit);
-  if (descriptor < 0) return flang_tell(unit, width);
+  // A position says the runtime has the unit open.
   const std::int64_t position = host->tell(&unit);
-  if (position < 0) {
+  if (position < 0) [[unlikely]] {
+    const std::int32_t descriptor = host->unit_descriptor(&unit);
+    if (descriptor < 0) return flang_tell(unit, width);
     // The runtime does not say why; the descriptor does.
     if (lseek(descriptor, 0, SEEK_CUR) == -1) return -host_failure();
     return -errno_status(EIO);

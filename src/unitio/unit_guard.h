@@ -44,13 +44,17 @@ inline bool serves_unit(const unit_record& unit) {
 //
 // Where the runtime allows it (one thread, an initialised runtime, a
 // unit whose record exists) the unit is held by the runtime's inline
-// lookup, which implies the first two steps; everything else takes the
-// common order through the runtime's operations, out of line.
+// lookup, which implies the first two steps, and a unit number without a
+// record is known not open the same way; everything else takes the common
+// order through the runtime's operations, out of line.
 class unit_guard {
  public:
   // Initialises with __f90_initio_r, whose failure is reported.
   explicit unit_guard(std::int64_t number) : number_(number) {
-    if (qelrt::hold_directly(number, hold_)) return;
+    // A number the runtime has no record of is not open here; the other
+    // runtimes' units are such numbers, and need no call out of line.
+    const qelrt::direct_lookup direct = qelrt::look_up_directly(number, hold_);
+    if (direct != qelrt::direct_lookup::unknown) return;
     const lookup_result found = look_up(number);
     hold_.unit = found.unit;
     status_ = found.status;
@@ -92,7 +96,8 @@ class unit_guard {
 
   unit_record& unit() const { return *hold_.unit; }
   unit_record* operator->() const { return hold_.unit; }
-  bool is_open() const { return serves_unit(*hold_.unit); }
+  // Not open when nothing is held: a number without a record.
+  bool is_open() const { return hold_.unit != nullptr && serves_unit(*hold_.unit); }
 
   // The descriptor behind the unit, ours or the program's runtime's for a
   // unit we do not serve (flang's only while its 0, 5 or 6 is still the one

@@ -382,3 +382,42 @@ TEST(GfortranUnits, FseekWritesPendingOutputFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beyond 2147483647 the 32-bit routines refuse with EOVERFLOW and the unit
+// stays where it was, from each origin.
+TEST(GfortranUnits, NarrowRoutinesRefuseBeyond32Bits) {
+  scratch_directory scratch;
+  const std::string path = scratch / "large";
+  constexpr std::int64_t large = 3000000000;
+  { std::ofstream make(path); }
+  ASSERT_EQ(truncate64(path.c_str(), large), 0);
+  ASSERT_EQ(gfortran::open(unit, path, "read", "rewind"), 0);
+  const std::int32_t from_start = 0;
+  // gfortran's runtime for a 32-bit host refuses positions beyond 2 GiB
+  // itself (EIO): there is nothing past 32 bits to refuse.
+  if (sizeof(void*) < 8 && fseeko64_(&unit, &large, &from_start) == EIO) {
+    gfortran::close(unit);
+    GTEST_SKIP() << "gfortran here cannot position beyond 2 GiB";
+  }
+  ASSERT_EQ(fseeko64_(&unit, &large, &from_start), 0);
+  errno = 0;
+  EXPECT_EQ(ftell_(&unit), -EOVERFLOW);
+  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(seek(0, 1), EOVERFLOW);
+  EXPECT_EQ(ftello64_(&unit), large);
+  ASSERT_EQ(seek(-2147483647, 1), 0);
+  constexpr std::int64_t back = large - 2147483647;
+  EXPECT_EQ(ftello64_(&unit), back);
+  EXPECT_EQ(ftell_(&unit), back);
+  EXPECT_EQ(seek(2147483647, 1), EOVERFLOW);
+  EXPECT_EQ(ftello64_(&unit), back);
+  EXPECT_EQ(seek(0, 2), EOVERFLOW);
+  EXPECT_EQ(ftello64_(&unit), back);
+  EXPECT_EQ(seek(-1000000000, 2), 0);
+  EXPECT_EQ(ftell_(&unit), large - 1000000000);
+  ASSERT_EQ(gfortran::close(unit), 0);
+}
+
+}  // namespace

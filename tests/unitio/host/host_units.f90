@@ -16,6 +16,7 @@ program host_units
   call access_modes_are_checked()
   call closed_and_negative_units_are_refused()
   call positions_agree_with_the_program()
+  call fseek_moves_from_the_position_read_to()
   call handles_are_the_units_own()
   call flush_writes_the_units_output()
   open (data_unit, file=path)
@@ -118,6 +119,25 @@ contains
     call check(ftell(data_unit), size, 'ftell at the end')
     call check(fseek(data_unit, 0, 3), 22, 'fseek with FROM 3 (EINVAL)')
     call check(fseek(data_unit, 0, 4), 22, 'fseek with FROM 4 (EINVAL)')
+    close (data_unit)
+  end subroutine
+
+  ! A READ leaves gfortran holding read-ahead; fseek moves from where the
+  ! READ ended, and the next READ begins where fseek put the unit.
+  subroutine fseek_moves_from_the_position_read_to()
+    character(len=40) :: line
+    character(len=3) :: word
+    call write_lines(3)
+    open (data_unit, file=path, action='read', access='stream', form='formatted')
+    read (data_unit, '(a3)', advance='no') word
+    call check(fseek(data_unit, 7, 0), 0, 'fseek from the start after READ')
+    read (data_unit, '(a)') line
+    call check(line, 'line 2', 'READ after fseek from the start')
+    rewind (data_unit)
+    read (data_unit, '(a3)', advance='no') word
+    call check(fseek(data_unit, 4, 1), 0, 'fseek from the position after READ')
+    read (data_unit, '(a)') line
+    call check(line, 'line 2', 'READ after fseek from the position')
     close (data_unit)
   end subroutine
 
