@@ -25,7 +25,8 @@ inline std::int32_t initialise_runtime() {
 
 // The descriptor behind a unit: its stream's when it has one.
 inline int unit_descriptor(const unit_record& unit) {
-  // A stream of the runtime's own making has no descriptor of its own.
+  // A stream of the runtime's own making names no descriptor outside glibc,
+  // where the runtime cannot give it one.
   const int stream_descriptor = unit.stream != nullptr ? fileno(unit.stream) : -1;
   return stream_descriptor >= 0 ? stream_descriptor : unit.fd;
 }

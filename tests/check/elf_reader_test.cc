@@ -31,7 +31,7 @@ struct Symbol {
 };
 
 // What a built file holds, with the faults a case puts into it.
-struct Spec {
+struct Blueprint {
   bool is64 = true;
   bool big = false;
   bool rela = true;
@@ -70,28 +70,28 @@ class Writer {
   bool big_;
 };
 
-Bytes build(const Spec& spec) {
-  const int word = spec.is64 ? 8 : 4;
+Bytes build(const Blueprint& plan) {
+  const int word = plan.is64 ? 8 : 4;
   std::string names;
   std::vector<std::uint32_t> name_at;
-  for (const auto& symbol : spec.symbols) {
+  for (const auto& symbol : plan.symbols) {
     name_at.push_back(static_cast<std::uint32_t>(names.size() + 1));
     names += '\0' + symbol.name;
   }
   names += '\0';
-  if (spec.unterminated_names) {
+  if (plan.unterminated_names) {
     names.pop_back();
   }
   const std::string section_names = std::string("\0.text\0.symtab\0.strtab\0.shstrtab\0", 33) +
-                                    (spec.rela ? ".rela.text" : ".rel.text") + '\0';
+                                    (plan.rela ? ".rela.text" : ".rel.text") + '\0';
 
-  Writer symtab(spec.is64, spec.big);
-  symtab.bytes.resize(spec.is64 ? 24 : 16);  // the null symbol
-  for (std::size_t i = 0; i < spec.symbols.size(); ++i) {
-    const auto& s = spec.symbols[i];
-    const std::uint32_t name = i == 0 && spec.first_name ? *spec.first_name : name_at[i];
+  Writer symtab(plan.is64, plan.big);
+  symtab.bytes.resize(plan.is64 ? 24 : 16);  // the null symbol
+  for (std::size_t i = 0; i < plan.symbols.size(); ++i) {
+    const auto& s = plan.symbols[i];
+    const std::uint32_t name = i == 0 && plan.first_name ? *plan.first_name : name_at[i];
     const auto info = static_cast<unsigned char>(STB_GLOBAL << 4 | s.type);
-    if (spec.is64) {
+    if (plan.is64) {
       symtab.put(name, 4);
       symtab.put(info, 1);
       symtab.put(0, 1);
@@ -107,17 +107,17 @@ Bytes build(const Spec& spec) {
       symtab.put(s.section, 2);
     }
   }
-  Writer relocs(spec.is64, spec.big);
-  for (const auto& [offset, symbol] : spec.relocations) {
+  Writer relocs(plan.is64, plan.big);
+  for (const auto& [offset, symbol] : plan.relocations) {
     relocs.word(offset);
-    relocs.word(spec.is64 ? std::uint64_t{symbol} << 32 | R_X86_64_PLT32 : std::uint64_t{symbol} << 8 | 1);
-    if (spec.rela) {
+    relocs.word(plan.is64 ? std::uint64_t{symbol} << 32 | R_X86_64_PLT32 : std::uint64_t{symbol} << 8 | 1);
+    if (plan.rela) {
       relocs.word(static_cast<std::uint64_t>(-4));
     }
   }
 
-  const std::uint64_t header_size = spec.is64 ? 64 : 52;
-  const std::uint64_t shdr_size = spec.is64 ? 64 : 40;
+  const std::uint64_t header_size = plan.is64 ? 64 : 52;
+  const std::uint64_t shdr_size = plan.is64 ? 64 : 40;
   struct Placed {
     std::uint32_t name, type;
     std::uint64_t flags, offset, size;
@@ -125,22 +125,22 @@ Bytes build(const Spec& spec) {
     std::uint64_t entsize;
   };
   const std::uint64_t text_at = header_size;
-  const std::uint64_t symtab_at = text_at + spec.text.size();
+  const std::uint64_t symtab_at = text_at + plan.text.size();
   const std::uint64_t strtab_at = symtab_at + symtab.bytes.size();
   const std::uint64_t shstrtab_at = strtab_at + names.size();
   const std::uint64_t relocs_at = shstrtab_at + section_names.size();
   const std::uint64_t headers_at = relocs_at + relocs.bytes.size();
-  const std::uint64_t rel_entry = spec.is64 ? (spec.rela ? 24 : 16) : (spec.rela ? 12 : 8);
+  const std::uint64_t rel_entry = plan.is64 ? (plan.rela ? 24 : 16) : (plan.rela ? 12 : 8);
   Placed placed[6] = {
       {0, SHT_NULL, 0, 0, 0, 0, 0, 0},
-      {1, SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, text_at, spec.text.size(), 0, 0, 0},
-      {7, SHT_SYMTAB, 0, symtab_at, symtab.bytes.size(), 3, 1, spec.is64 ? 24u : 16u},
+      {1, SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, text_at, plan.text.size(), 0, 0, 0},
+      {7, SHT_SYMTAB, 0, symtab_at, symtab.bytes.size(), 3, 1, plan.is64 ? 24u : 16u},
       {15, SHT_STRTAB, 0, strtab_at, names.size(), 0, 0, 0},
       {23, SHT_STRTAB, 0, shstrtab_at, section_names.size(), 0, 0, 0},
-      {33, static_cast<std::uint32_t>(spec.rela ? SHT_RELA : SHT_REL), 0, relocs_at, relocs.bytes.size(), 2, 1, rel_entry},
+      {33, static_cast<std::uint32_t>(plan.rela ? SHT_RELA : SHT_REL), 0, relocs_at, relocs.bytes.size(), 2, 1, rel_entry},
   };
   for (int i = 0; i < 6; ++i) {
-    const auto& tweak = spec.section[i];
+    const auto& tweak = plan.section[i];
     auto& p = placed[i];
     p.offset = tweak.offset.value_or(p.offset);
     p.size = tweak.size.value_or(p.size);
@@ -149,25 +149,25 @@ Bytes build(const Spec& spec) {
     p.info = tweak.info.value_or(p.info);
   }
 
-  Writer out(spec.is64, spec.big);
+  Writer out(plan.is64, plan.big);
   out.bytes = {ELFMAG0, ELFMAG1, ELFMAG2, ELFMAG3,
-               static_cast<unsigned char>(spec.is64 ? ELFCLASS64 : ELFCLASS32),
-               static_cast<unsigned char>(spec.big ? ELFDATA2MSB : ELFDATA2LSB), EV_CURRENT};
+               static_cast<unsigned char>(plan.is64 ? ELFCLASS64 : ELFCLASS32),
+               static_cast<unsigned char>(plan.big ? ELFDATA2MSB : ELFDATA2LSB), EV_CURRENT};
   out.bytes.resize(EI_NIDENT);
-  out.put(spec.type, 2);
-  out.put(spec.machine, 2);
+  out.put(plan.type, 2);
+  out.put(plan.machine, 2);
   out.put(EV_CURRENT, 4);
   out.word(0);  // entry
   out.word(0);  // program headers
-  out.word(spec.shoff.value_or(headers_at));
+  out.word(plan.shoff.value_or(headers_at));
   out.put(0, 4);
   out.put(header_size, 2);
   out.put(0, 2);
   out.put(0, 2);
-  out.put(spec.shentsize.value_or(static_cast<std::uint16_t>(shdr_size)), 2);
-  out.put(spec.shnum.value_or(6), 2);
-  out.put(spec.shstrndx.value_or(4), 2);
-  out.bytes.insert(out.bytes.end(), spec.text.begin(), spec.text.end());
+  out.put(plan.shentsize.value_or(static_cast<std::uint16_t>(shdr_size)), 2);
+  out.put(plan.shnum.value_or(6), 2);
+  out.put(plan.shstrndx.value_or(4), 2);
+  out.bytes.insert(out.bytes.end(), plan.text.begin(), plan.text.end());
   out.bytes.insert(out.bytes.end(), symtab.bytes.begin(), symtab.bytes.end());
   out.bytes.insert(out.bytes.end(), names.begin(), names.end());
   out.bytes.insert(out.bytes.end(), section_names.begin(), section_names.end());
@@ -213,18 +213,18 @@ constexpr Layout layouts[] = {
     {"32-bit little-endian, REL (i386)", false, false, false},
 };
 
-Spec spec_for(const Layout& layout) {
-  Spec spec;
-  spec.is64 = layout.is64;
-  spec.big = layout.big;
-  spec.rela = layout.rela;
-  return spec;
+Blueprint blueprint_for(const Layout& layout) {
+  Blueprint plan;
+  plan.is64 = layout.is64;
+  plan.big = layout.big;
+  plan.rela = layout.rela;
+  return plan;
 }
 
 TEST(ElfReading, FindsTheCallAndItsCallerInEveryLayout) {
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.name);
-    const auto found = findings(build(spec_for(layout)));
+    const auto found = findings(build(blueprint_for(layout)));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].routine, "IARGC");
     EXPECT_EQ(found[0].symbol, "_gfortran_iargc");
@@ -234,13 +234,13 @@ TEST(ElfReading, FindsTheCallAndItsCallerInEveryLayout) {
 
 // In a linked flang program on x86-64 the call is a direct one: E8 rel32
 // at 8 reaches _FortranAExit at 0.
-Spec linked_flang_program() {
-  Spec spec;
-  spec.type = ET_EXEC;
-  spec.text = {0xc3, 0, 0, 0, 0, 0, 0, 0, 0xe8, 0xf3, 0xff, 0xff, 0xff, 0xc3, 0, 0};
-  spec.symbols = {{"_FortranAExit", 0, 8, 1, STT_FUNC}, {"_QQmain", 8, 8, 1, STT_FUNC}, {"getarg_", 0, 0, 1, STT_FUNC}};
-  spec.relocations.clear();
-  return spec;
+Blueprint linked_flang_program() {
+  Blueprint plan;
+  plan.type = ET_EXEC;
+  plan.text = {0xc3, 0, 0, 0, 0, 0, 0, 0, 0xe8, 0xf3, 0xff, 0xff, 0xff, 0xc3, 0, 0};
+  plan.symbols = {{"_FortranAExit", 0, 8, 1, STT_FUNC}, {"_QQmain", 8, 8, 1, STT_FUNC}, {"getarg_", 0, 0, 1, STT_FUNC}};
+  plan.relocations.clear();
+  return plan;
 }
 
 TEST(ElfReading, FindsDirectCallsAndDefinitionsInALinkedFlangProgram) {
@@ -252,7 +252,7 @@ TEST(ElfReading, FindsDirectCallsAndDefinitionsInALinkedFlangProgram) {
   EXPECT_TRUE(found[1].defined);
 
   // Elsewhere the calls cannot be seen: the check says it is not whole.
-  Spec elsewhere = linked_flang_program();
+  Blueprint elsewhere = linked_flang_program();
   elsewhere.machine = EM_AARCH64;
   const auto bytes = build(elsewhere);
   const auto result = qel_check::check(ElfFile(bytes));
@@ -262,33 +262,33 @@ TEST(ElfReading, FindsDirectCallsAndDefinitionsInALinkedFlangProgram) {
 }
 
 TEST(ElfReading, RefusesWhatIsNotSoundElf) {
-  const std::vector<std::pair<const char*, std::function<void(Spec&)>>> faults = {
-      {"section headers past the end", [](Spec& s) { s.shoff = 1u << 20; }},
-      {"section headers wrapping around", [](Spec& s) { s.shoff = ~std::uint64_t{0} - 8; }},
-      {"no section headers", [](Spec& s) { s.shoff = 0; }},
-      {"section header entry too small", [](Spec& s) { s.shentsize = 8; }},
-      {"more section headers than the file holds", [](Spec& s) { s.shnum = 0xfeff; }},
-      {"section name table out of range", [](Spec& s) { s.shstrndx = 40; }},
-      {"section past the end", [](Spec& s) { s.section[2].offset = 1u << 24; }},
-      {"section size wrapping around", [](Spec& s) { s.section[3].size = ~std::uint64_t{0}; }},
-      {"symbol entry size 0", [](Spec& s) { s.section[2].entsize = 0; }},
-      {"symbol names out of range", [](Spec& s) { s.section[2].link = 99; }},
-      {"symbol name past its table", [](Spec& s) { s.first_name = 5000; }},
-      {"unterminated symbol name", [](Spec& s) { s.unterminated_names = true; }},
-      {"relocation entry size 0", [](Spec& s) { s.section[5].entsize = 0; }},
-      {"relocation target out of range", [](Spec& s) { s.section[5].info = 77; }},
-      {"relocation against no symbol", [](Spec& s) { s.relocations = {{4, 50}}; }},
-      {"extended section index without its table", [](Spec& s) { s.symbols[0].section = SHN_XINDEX; }},
+  const std::vector<std::pair<const char*, std::function<void(Blueprint&)>>> faults = {
+      {"section headers past the end", [](Blueprint& s) { s.shoff = 1u << 20; }},
+      {"section headers wrapping around", [](Blueprint& s) { s.shoff = ~std::uint64_t{0} - 8; }},
+      {"no section headers", [](Blueprint& s) { s.shoff = 0; }},
+      {"section header entry too small", [](Blueprint& s) { s.shentsize = 8; }},
+      {"more section headers than the file holds", [](Blueprint& s) { s.shnum = 0xfeff; }},
+      {"section name table out of range", [](Blueprint& s) { s.shstrndx = 40; }},
+      {"section past the end", [](Blueprint& s) { s.section[2].offset = 1u << 24; }},
+      {"section size wrapping around", [](Blueprint& s) { s.section[3].size = ~std::uint64_t{0}; }},
+      {"symbol entry size 0", [](Blueprint& s) { s.section[2].entsize = 0; }},
+      {"symbol names out of range", [](Blueprint& s) { s.section[2].link = 99; }},
+      {"symbol name past its table", [](Blueprint& s) { s.first_name = 5000; }},
+      {"unterminated symbol name", [](Blueprint& s) { s.unterminated_names = true; }},
+      {"relocation entry size 0", [](Blueprint& s) { s.section[5].entsize = 0; }},
+      {"relocation target out of range", [](Blueprint& s) { s.section[5].info = 77; }},
+      {"relocation against no symbol", [](Blueprint& s) { s.relocations = {{4, 50}}; }},
+      {"extended section index without its table", [](Blueprint& s) { s.symbols[0].section = SHN_XINDEX; }},
   };
   for (const auto& layout : layouts) {
     for (const auto& [what, fault] : faults) {
       SCOPED_TRACE(std::string(layout.name) + ": " + what);
-      Spec spec = spec_for(layout);
-      fault(spec);
-      EXPECT_THROW(findings(build(spec)), ElfError);
+      Blueprint plan = blueprint_for(layout);
+      fault(plan);
+      EXPECT_THROW(findings(build(plan)), ElfError);
     }
   }
-  Spec outside = linked_flang_program();
+  Blueprint outside = linked_flang_program();
   outside.symbols[1].size = 1u << 20;
   EXPECT_THROW(findings(build(outside)), ElfError) << "a procedure past its section";
 }
@@ -297,11 +297,11 @@ TEST(ElfReading, RefusesEmptyTruncatedAndForeignFiles) {
   EXPECT_THROW(findings({}), ElfError);
   const std::string text = "#!/bin/sh\necho not a program\n";
   EXPECT_THROW(findings(Bytes(text.begin(), text.end())), ElfError);
-  Bytes ident = build(Spec{});
+  Bytes ident = build(Blueprint{});
   ident[EI_CLASS] = 7;
   EXPECT_THROW(findings(ident), ElfError);
   for (const auto& layout : layouts) {
-    const Bytes whole = build(spec_for(layout));
+    const Bytes whole = build(blueprint_for(layout));
     // Its section headers come last: every shorter file lacks some.
     for (std::size_t length = 0; length < whole.size(); ++length) {
       EXPECT_THROW(findings(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))), ElfError)
@@ -313,7 +313,7 @@ TEST(ElfReading, RefusesEmptyTruncatedAndForeignFiles) {
 TEST(ElfReading, SurvivesDamagedBytes) {
   std::mt19937 random(20240611);
   for (const auto& layout : layouts) {
-    const Bytes whole = build(spec_for(layout));
+    const Bytes whole = build(blueprint_for(layout));
     for (int round = 0; round < 3000; ++round) {
       Bytes damaged = whole;
       const int changes = 1 + static_cast<int>(random() % 6);
