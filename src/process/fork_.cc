@@ -12,8 +12,11 @@ extern "C" std::int32_t __fork_() {
   flush_every_unit();
   const pid_t child = fork();
   if (child == -1) return -errno;
-  // Also where the fork handler could not be registered.
-  if (child == 0) note_fork_in_child();
+  if (child == 0) {
+    // Also where the fork handler could not be registered.
+    note_fork_in_child();
+    if (forked_from_threads()) discard_inherited_output();
+  }
   return child;
 }
 QEL_WEAK_ALIAS(__fork_, fork_);

@@ -1,5 +1,6 @@
 #include "process/forked_child.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -92,9 +93,9 @@ void free_finished_helpers() {
     if (slot.in_use && slot.done.load(std::memory_order_acquire)) free_helper(slot);
 }
 
-bool gfortran_left_locked(helper_work work) {
+bool gfortran_table_left_locked() {
   for (const helper& slot : helpers)
-    if (slot.work == work && stays_on_its_unit(slot)) return true;
+    if (slot.work == helper_work::reach_gfortran && stays_on_its_unit(slot)) return true;
   return false;
 }
 
@@ -218,10 +219,10 @@ bool finished_in_time(helper& slot) {
 }
 
 // gfortran's flush of every unit, which stops at the first one left locked:
-// whether it finished.
+// whether it finished. A flush left there before does not keep this one
+// from writing the units numbered below it again.
 bool flush_gfortran_units() {
   if (find_host_fortran_runtime() == nullptr) return true;
-  if (gfortran_left_locked(helper_work::flush_gfortran)) return false;
   helper* const slot = start_helper(helper_work::flush_gfortran, {});
   return slot != nullptr && finished_in_time(*slot);
 }
@@ -230,7 +231,7 @@ bool flush_gfortran_units() {
 // exit, which takes no unit's lock.
 bool gfortran_closes_at_exit() {
   if (find_host_fortran_runtime() == nullptr) return true;
-  if (gfortran_left_locked(helper_work::reach_gfortran)) return false;
+  if (gfortran_table_left_locked()) return false;
   helper* const slot = start_helper(helper_work::reach_gfortran, {});
   return slot != nullptr && finished_in_time(*slot);
 }
@@ -302,7 +303,67 @@ bool no_other_thread() {
   return threads > 0 && threads <= 1 + own_helpers;
 }
 
+// A descriptor standing on /dev/null, and where its own file waits.
+struct set_aside {
+  int descriptor;
+  int saved;
+  int descriptor_flags;
+};
+
+// Every writable descriptor but null's set on null; how many, or -1 when
+// the list of descriptors cannot be read. At most capacity.
+int set_aside_writable(int null, set_aside* aside, int capacity) {
+  DIR* directory = opendir("/proc/self/fd");
+  if (directory == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (count == capacity) break;
+    char* end = nullptr;
+    const long number = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    const int descriptor = static_cast<int>(number);
+    if (descriptor == null || descriptor == dirfd(directory)) continue;
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) continue;
+    const int descriptor_flags = fcntl(descriptor, F_GETFD);
+    const int saved = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_flags == -1 || saved == -1) continue;
+    if (dup2(null, descriptor) == -1) {
+      close(saved);
+      continue;
+    }
+    aside[count++] = {descriptor, saved, descriptor_flags};
+  }
+  closedir(directory);
+  return count;
+}
+
+void put_back(const set_aside* aside, int count) {
+  for (int index = 0; index < count; ++index) {
+    dup2(aside[index].saved, aside[index].descriptor);
+    fcntl(aside[index].descriptor, F_SETFD, aside[index].descriptor_flags);
+    close(aside[index].saved);
+  }
+}
+
 }  // namespace
+
+void discard_inherited_output() {
+  const int saved_errno = errno;
+  // Descriptors past this many keep their file, and their units' output.
+  constexpr int most_descriptors = 1024;
+  static set_aside aside[most_descriptors];
+  if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null != -1) {
+    const int count = set_aside_writable(null, aside, most_descriptors);
+    close(null);
+    if (count > 0) {
+      flush_host_units_in_forked_child();
+      __f90_flush_all();
+      put_back(aside, count);
+    }
+  }
+  errno = saved_errno;
+}
 
 void note_fork_in_child() {
   // glibc keeps a process that ever had a second thread from counting as
@@ -336,7 +397,7 @@ void exit_forked_child(std::int32_t status) {
   pthread_mutex_lock(&helpers_lock);
   free_finished_helpers();
   const bool flang_closes = flush_flang_units_around_locked();
-  const bool gfortran_closes = gfortran_closes_at_exit();
+  const bool gfortran_closes = flush_gfortran_units() && gfortran_closes_at_exit();
   if (flang_closes && gfortran_closes) {
     pthread_mutex_unlock(&helpers_lock);
     __f90_cleanup();

@@ -23,17 +23,25 @@ void note_fork_in_child();
 // helpers cost a process that is not a child only their start.
 bool forked_from_threads();
 
+// In a child that fork_ made while its parent had other threads: throws
+// away the output every unit of every runtime holds. fork_ flushed them
+// all just before, so what they hold is what other threads wrote since,
+// which the parent writes. Each writable descriptor stands on /dev/null
+// while the units are flushed, then gets its file back; a unit left locked
+// keeps what it holds.
+void discard_inherited_output();
+
 // The flush of the program's runtime in such a process: gfortran's units
 // up to the first left locked (its flush goes by unit number and stops
 // there), and flang's all but those left locked.
 void flush_host_units_in_forked_child();
 
 // Ends such a process with status. Each runtime closes its own units at
-// exit without taking their locks: gfortran's then writes what every unit
-// holds, but never a record begun; flang's writes the part of a record that
-// a unit left locked holds, and either waits forever when its unit table
-// itself was left locked. Then the process ends with _exit instead, once
-// every unit that can be reached is flushed: its exit procedures do not
-// run, and the C library's streams but standard output and error are not
-// written.
+// exit without taking their locks: gfortran's then writes the records a
+// unit left locked holds, which the other thread wrote since the fork's
+// flush and the parent writes too; flang's writes the part of a record that
+// such a unit holds, and either waits forever when its unit table itself
+// was left locked. Then the process ends with _exit instead, once every
+// unit that can be reached is flushed: its exit procedures do not run, and
+// the C library's streams but standard output and error are not written.
 [[noreturn]] void exit_forked_child(std::int32_t status);

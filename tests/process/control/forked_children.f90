@@ -226,11 +226,14 @@ contains
     end do
   end subroutine
 
-  ! Only whole records of the busy thread; held, its one record once.
+  ! Only whole records of the busy thread, each once (a child must not
+  ! write again what the thread finished before the fork); held, its one
+  ! record.
   subroutine check_busy_file()
     character(len=1024) :: line
-    integer :: unit, ios, records, record
+    integer :: unit, ios, records, record, previous
     records = 0
+    previous = 0
     open (newunit=unit, file=busy_path, status='old', action='read')
     do
       read (unit, '(a)', iostat=ios) line
@@ -241,6 +244,8 @@ contains
       else
         read (line(8:), *, iostat=ios) record
         call check(ios == 0 .and. line == busy_record(record), 'a whole busy record')
+        call check(record, previous + 1, 'the next busy record')
+        previous = record
       end if
     end do
     close (unit, status='delete')

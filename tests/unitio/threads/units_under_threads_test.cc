@@ -123,7 +123,8 @@ TEST(UnitsUnderThreads, ReaderBlockedOnInputStopsNoFlushOfEveryUnit) {
 }
 
 // Threads writing records to units of their own and to one shared unit,
-// while others fork: every record reaches its file once and whole.
+// while others fork and the children exit through the flush points: every
+// record reaches its file once and whole.
 TEST(UnitsUnderThreads, RecordsOfManyWritersArriveWholeAndOnce) {
   scratch_directory scratch;
   constexpr int writers = 4, records = 2000;
@@ -141,7 +142,12 @@ TEST(UnitsUnderThreads, RecordsOfManyWritersArriveWholeAndOnce) {
   std::thread forker([] {
     for (int round = 0; round < 10; ++round) {
       const std::int32_t child = fork_();
-      if (child == 0) _exit(0);
+      if (child == 0) {
+        // What the writers finished after fork_'s flush is the parent's.
+        mark_forked_child();
+        const std::int32_t done = 0;
+        exit_(&done);
+      }
       if (child > 0) waitpid(child, nullptr, 0);
     }
   });
