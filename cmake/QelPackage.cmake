@@ -1,7 +1,8 @@
 # What an installed libqel offers its users: the CMake package qel (targets
-# qel::qel and qel::qelrt) and the pkg-config file qel.pc, whose Cflags name
-# gfortran's module folder (flang's is the variable flangmoddir). Both name
-# flang's folder only when flang's module files are installed.
+# qel::qel and qel::qelrt, and the module folder of the caller's Fortran
+# compiler) and the pkg-config file qel.pc, whose Cflags name gfortran's
+# module folder; each flang's is the variable flang<V>moddir, and
+# flangmoddir names the newest one's. Both name only folders installed.
 include(CMakePackageConfigHelpers)
 
 set(QEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
@@ -11,16 +12,19 @@ set_target_properties(qelrt PROPERTIES EXPORT_NAME qelrt)
 target_link_libraries(qel INTERFACE $<INSTALL_INTERFACE:qel::qelrt>)
 
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_INSTALL_CMAKEDIR})
-set(module_folders QEL_INSTALL_GFORTRAN_MODULEDIR)
 set(QEL_PC_FLANGMODDIR "")
-if(QEL_FLANG_MODULES)
-  list(APPEND module_folders QEL_INSTALL_FLANG_MODULEDIR)
-  set(QEL_PC_FLANGMODDIR "flangmoddir=\${prefix}/${QEL_INSTALL_FLANG_MODULEDIR}")
+foreach(version IN LISTS QEL_INSTALLED_FLANG_VERSIONS)
+  string(APPEND QEL_PC_FLANGMODDIR
+         "flang${version}moddir=\${prefix}/${QEL_INSTALL_FLANG_${version}_MODULEDIR}\n")
+endforeach()
+if(QEL_INSTALLED_FLANG_VERSIONS)
+  list(GET QEL_INSTALLED_FLANG_VERSIONS 0 newest)
+  string(APPEND QEL_PC_FLANGMODDIR "flangmoddir=\${flang${newest}moddir}")
 endif()
 configure_package_config_file(${QEL_SOURCE_DIR}/cmake/package/qelConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake
   INSTALL_DESTINATION ${QEL_INSTALL_CMAKEDIR}
-  PATH_VARS CMAKE_INSTALL_INCLUDEDIR ${module_folders})
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR QEL_INSTALL_FORTRAN_MODULE_ROOT)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/qelConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake

@@ -7,11 +7,12 @@
 #                      [ENVIRONMENT VAR=value ...])
 #   A Fortran program linked against the library; it passes by ending with
 #   exit status 0 (a failed check stops it with a non-zero code).
-# qel_add_flang_test(NAME SOURCES ... [ARGS ...])
+# qel_add_flang_test(NAME SOURCES ... [ARGS ...] [QUADRUPLE])
 #   The same program built by LLVM flang as a second client of the library
-#   (with the checks module, compiled alongside). Only where flang is found,
-#   for the host itself and without sanitizers, whose runtime a program of
-#   another compiler does not load.
+#   (with the checks module, compiled alongside), by each flang found, as
+#   flang<V>_... for NAME flang_... (QUADRUPLE: by those with REAL(KIND=16)
+#   only). Only for the host itself and without
+#   sanitizers, whose runtime a program of another compiler does not load.
 include(GoogleTest)
 
 function(qel_add_gtest name)
@@ -54,29 +55,42 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*thread")
   set(QEL_THREAD_SANITIZER ON)
 endif()
 
-find_program(QEL_FLANG NAMES flang-new-19 flang-new flang)
-if(QEL_FLANG AND NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
-  set(QEL_FLANG_CLIENTS ON)
+# The flangs whose programs are tests: none in sanitizer builds, whose
+# runtime flang does not link.
+set(QEL_FLANG_CLIENT_VERSIONS)
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  set(QEL_FLANG_CLIENT_VERSIONS ${QEL_FLANG_VERSIONS})
 endif()
 
 function(qel_add_flang_test name)
-  if(NOT QEL_FLANG_CLIENTS)
-    return()
-  endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ARGS")
-  set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  set(module_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}.modules)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QUADRUPLE" "" "SOURCES;ARGS")
   set(sources ${QEL_SOURCE_DIR}/tests/support/checks.f90)
   foreach(source IN LISTS arg_SOURCES)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
   endforeach()
-  add_custom_command(OUTPUT ${program}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${module_directory}
-    COMMAND ${QEL_FLANG} -O2 -module-dir ${module_directory} ${sources} -o ${program}
-            -L$<TARGET_FILE_DIR:qel> -lqel -Wl,-rpath,$<TARGET_FILE_DIR:qel>
-    DEPENDS ${sources} qel
-    COMMENT "Building ${name} with flang"
-    VERBATIM)
-  add_custom_target(build_${name} ALL DEPENDS ${program})
-  add_test(NAME ${name} COMMAND ${program} ${arg_ARGS})
+  foreach(version IN LISTS QEL_FLANG_CLIENT_VERSIONS)
+    qel_select_flang(${version})
+    if(arg_QUADRUPLE AND NOT QEL_FLANG_${version}_QUADRUPLE)
+      continue()
+    endif()
+    qel_flang_name(versioned ${name})
+    set(program ${CMAKE_CURRENT_BINARY_DIR}/${versioned})
+    set(module_directory ${program}.modules)
+    add_custom_command(OUTPUT ${program}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${module_directory}
+      COMMAND ${QEL_FLANG} -O2 -module-dir ${module_directory} ${sources} -o ${program}
+              -L$<TARGET_FILE_DIR:qel> -lqel -Wl,-rpath,$<TARGET_FILE_DIR:qel>
+      DEPENDS ${sources} qel
+      COMMENT "Building ${versioned} with flang ${version}"
+      VERBATIM)
+    add_custom_target(build_${versioned} ALL DEPENDS ${program})
+    add_test(NAME ${versioned} COMMAND ${program} ${arg_ARGS})
+  endforeach()
+endfunction()
+
+# A name for the flang of qel_select_flang: flang_x becomes flang<V>_x,
+# flang_x.y flang<V>_x.y.
+function(qel_flang_name variable name)
+  string(REGEX REPLACE "^flang" "${QEL_FLANG_TAG}" versioned ${name})
+  set(${variable} ${versioned} PARENT_SCOPE)
 endfunction()

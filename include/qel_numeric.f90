@@ -174,7 +174,9 @@ module qel_numeric
       real(c_double), intent(in) :: x
     end function derfc
 
-    ! REAL*16: IEEE quadruple on x86_64, double-double on 32-bit PowerPC.
+    ! REAL*16: IEEE quadruple on x86_64, double-double on 32-bit PowerPC;
+    ! left out for a compiler without that kind.
+#ifndef QEL_NO_QUADRUPLE
     real(16) function qerf(x)
       real(16), intent(in) :: x
     end function qerf
@@ -182,5 +184,6 @@ module qel_numeric
     real(16) function qerfc(x)
       real(16), intent(in) :: x
     end function qerfc
+#endif
   end interface
 end module qel_numeric

@@ -62,7 +62,7 @@ contains
     call getarg(3, argument)
     call check(argument, '', 'getarg past the last argument')
     call getarg(0, argument)
-    call check(index(argument, 'flang_library_routines') > 0, 'getarg 0 is the command name')
+    call check(index(argument, '_library_routines') > 0, 'getarg 0 is the command name')
 
     call check(flush(-1), 1001, 'flush of a negative unit')
     call check(flush(13), 0, 'flush of a unit not open')

@@ -4,9 +4,12 @@
 #   PREFIX       the installation
 #   BUILD        when given, a build installed into PREFIX (made afresh) first;
 #                without it PREFIX is the system's, as the packages install it
-#   LIBDIR, GFORTRAN_MODULES, FLANG_MODULES
-#                the library and module folders, relative to PREFIX
-#   FORTRAN      gfortran;  FLANG  flang, when the installation has its modules
+#   LIBDIR, GFORTRAN_MODULES, MODULE_ROOT
+#                the library folder, gfortran's module folder and the folder
+#                of every compiler's module folders, relative to PREFIX
+#   FORTRAN      gfortran
+#   FLANGS       each flang whose modules the installation has, as
+#                VERSION=COMPILER, with commas between
 #   PKG_CONFIG   pkg-config, when there is one
 #   WORK         a scratch folder
 set(work ${WORK})
@@ -31,21 +34,33 @@ function(check_step what result output)
   endif()
 endfunction()
 
-# qel.pc and qelConfig.cmake name flang's module folder exactly when flang's
-# module files are installed.
+# qel.pc and qelConfig.cmake name each flang's module folder exactly when
+# its module files are installed, and no other.
 file(READ ${prefix}/${LIBDIR}/pkgconfig/qel.pc pc_file)
 file(READ ${prefix}/${LIBDIR}/cmake/qel/qelConfig.cmake config_file)
-string(REGEX MATCH "set\\(qel_FLANG_MODULE_DIR \"[^\"]+\"\\)" config_flang "${config_file}")
-string(REGEX MATCH "flangmoddir=" pc_flang "${pc_file}")
-if(EXISTS ${prefix}/${FLANG_MODULES}/qel.mod)
-  set(flang_modules_installed TRUE)
-endif()
-foreach(named IN ITEMS pc_flang config_flang flang_modules_installed)
-  if((FLANG AND NOT ${named}) OR (NOT FLANG AND ${named}))
-    message(FATAL_ERROR "flang's modules installed: ${flang_modules_installed}; "
-                        "qel.pc names their folder: ${pc_flang}; qelConfig.cmake: ${config_flang}")
+string(REPLACE "," ";" FLANGS "${FLANGS}")
+set(flang_versions)
+foreach(flang IN LISTS FLANGS)
+  string(REGEX MATCH "^[0-9]+" version ${flang})
+  list(APPEND flang_versions ${version})
+endforeach()
+string(REGEX MATCHALL "flang[0-9]+moddir=" pc_flang "${pc_file}")
+string(REGEX REPLACE "flang([0-9]+)moddir=" "\\1" pc_flang "${pc_flang}")
+string(REGEX MATCH "set\\(qel_FLANG_VERSIONS \"([0-9;]*)\"\\)" config_flang "${config_file}")
+set(config_flang "${CMAKE_MATCH_1}")
+file(GLOB installed_flang RELATIVE ${prefix}/${MODULE_ROOT} ${prefix}/${MODULE_ROOT}/flang-*/qel.mod)
+list(TRANSFORM installed_flang REPLACE "^flang-([0-9]+)/qel.mod$" "\\1")
+foreach(named IN ITEMS pc_flang config_flang installed_flang)
+  list(SORT ${named} COMPARE NATURAL ORDER DESCENDING)
+  if(NOT "${${named}}" STREQUAL "${flang_versions}")
+    message(FATAL_ERROR "flang versions expected: ${flang_versions}; modules installed: "
+                        "${installed_flang}; qel.pc names: ${pc_flang}; qelConfig.cmake: "
+                        "${config_flang}")
   endif()
 endforeach()
+if(flang_versions AND NOT pc_file MATCHES "flangmoddir=")
+  message(FATAL_ERROR "qel.pc has no flangmoddir:\n${pc_file}")
+endif()
 
 function(run_built program how)
   execute_process(COMMAND ${program} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -72,12 +87,13 @@ function(build_users compiler name modules)
   run_built(${here}/cmake/consumer "${name} with find_package")
 
   if(PKG_CONFIG)
-    # gfortran's module folder is in --cflags; flang's is a variable of its
-    # own and comes first, before gfortran's files of the same names.
-    if(name STREQUAL "flang")
-      execute_process(COMMAND ${PKG_CONFIG} --variable=flangmoddir qel
+    # gfortran's module folder is in --cflags; each flang's is a variable of
+    # its own and comes first, before gfortran's files of the same names.
+    set(module_flags)
+    if(name MATCHES "^flang")
+      execute_process(COMMAND ${PKG_CONFIG} --variable=${name}moddir qel
         RESULT_VARIABLE result OUTPUT_VARIABLE module_folder OUTPUT_STRIP_TRAILING_WHITESPACE)
-      check_step("pkg-config --variable=flangmoddir qel" "${result}" "")
+      check_step("pkg-config --variable=${name}moddir qel" "${result}" "")
       set(module_flags -I${module_folder})
     endif()
     execute_process(COMMAND ${PKG_CONFIG} --cflags --libs qel
@@ -100,6 +116,7 @@ function(build_users compiler name modules)
 endfunction()
 
 build_users(${FORTRAN} gfortran ${GFORTRAN_MODULES})
-if(FLANG)
-  build_users(${FLANG} flang ${FLANG_MODULES})
-endif()
+foreach(flang IN LISTS FLANGS)
+  string(REGEX MATCH "^([0-9]+)=(.*)$" matched ${flang})
+  build_users(${CMAKE_MATCH_2} flang${CMAKE_MATCH_1} ${MODULE_ROOT}/flang-${CMAKE_MATCH_1})
+endforeach()

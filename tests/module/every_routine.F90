@@ -464,7 +464,9 @@ contains
     integer(i4), target :: numbers(4)
     character(len=8), target :: text
     character(len=16) :: bessel_orders
+#ifndef QEL_NO_QUADRUPLE
     real(16) :: quad
+#endif
     call check(loc(numbers) == transfer(c_loc(numbers), 0_ip), 'loc of an array')
     call check(loc(numbers(3)) == transfer(c_loc(numbers(3)), 0_ip), 'loc of an element')
     call check(loc(text) == transfer(c_loc(text(1:1)), 0_ip), 'loc of a CHARACTER variable')
@@ -497,10 +499,13 @@ contains
     call check(erfc(0.5_r4), 0.4795001_r4, 1.0e-6_r4, 'erfc')
     call check(derf(0.5_r8), 0.5204998778130465_r8, 1.0e-15_r8, 'derf')
     call check(derfc(0.5_r8), 0.4795001221869535_r8, 1.0e-15_r8, 'derfc')
+    ! A compiler without REAL(KIND=16) has no QERF and QERFC in the module.
+#ifndef QEL_NO_QUADRUPLE
     quad = qerf(0.5_16)
     call check(abs(quad - 0.520499877813046537682746653891964529_16) < 1.0e-29_16, 'qerf')
     quad = qerfc(0.5_16)
     call check(abs(quad - 0.479500122186953462317253346108035471_16) < 1.0e-29_16, 'qerfc')
+#endif
   end subroutine conversions_and_special_functions
 
   subroutine character_helpers()
