@@ -11,6 +11,22 @@
 #include "frame/flang_runtime.h"
 #include "frame/status.h"
 
+// flang's own FTELL, FSEEK and FNUM (flang-22 has them). They share one
+// member of its runtime archive with its access_, flush_, getarg_ and more
+// of our names, so only a weak reference may name them: a strong one would
+// pull that member, and those names, into every flang program. They are
+// there where the program pulled the member itself, calling one of its
+// intrinsics. None of them locks the unit.
+extern "C" {
+[[gnu::weak]] std::int64_t _FortranAFtell(int unit);
+// whence: 0, 1 or 2 as for lseek; 0 or an IOSTAT of flang's own.
+[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
+                                 const char* source_file, int source_line);
+[[gnu::weak]] int fnum_(const int* unit);
+[[gnu::weak]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
+                                                     int source_line);
+}
+
 namespace {
 
 // Whether flang's statements that transfer characters are in the process.
@@ -76,6 +92,7 @@ struct flang_place {
   bool opened = false;
   bool named = false;
   bool stream = false;
+  bool direct = false;
   std::int64_t next = -1;  // POS=: the next byte, from 1
   std::int64_t size = -1;  // SIZE=: -1 where flang does not know it
 };
@@ -101,8 +118,22 @@ flang_place place_of(std::int32_t unit) {
   errno = saved_errno;
   if (!answered || !ended) return {};
   const std::string_view text(access, sizeof access);
-  found.stream = text.substr(0, text.find_last_not_of(' ') + 1) == "STREAM";
+  const std::string_view value = text.substr(0, text.find_last_not_of(' ') + 1);
+  found.stream = value == "STREAM";
+  found.direct = value == "DIRECT";
   return found;
+}
+
+// Ends a statement begun with errno cleared: 0, with errno as saved, or an
+// error number.
+int end_statement(flang_statement* statement, int saved_errno) {
+  const int iostat = _FortranAioEndIoStatement(statement);
+  if (iostat == 0) {
+    errno = saved_errno;
+    return 0;
+  }
+  if (iostat > 0 && iostat < flang_own_iostat) return errno_status(iostat);
+  return statement_failure();
 }
 
 // Runs an unformatted READ (where the unit can be read) or WRITE with
@@ -116,13 +147,121 @@ int move_to(std::int32_t unit, std::int64_t position, bool readable) {
                                          : _FortranAioBeginUnformattedOutput(unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, readable, false, false);
   _FortranAioSetPos(statement, position);
-  const int iostat = _FortranAioEndIoStatement(statement);
-  if (iostat == 0) {
-    errno = saved_errno;
-    return 0;
+  return end_statement(statement, saved_errno);
+}
+
+// Whether flang's own FTELL and FSEEK are in the process, with the
+// statements that go round them.
+bool flang_own_positions() {
+  return _FortranAFtell != nullptr && _FortranAFseek != nullptr && fnum_ != nullptr &&
+         _FortranAioBeginRewind != nullptr && flang_inquires();
+}
+
+// Calls FTELL or FSEEK with the unit held by an INQUIRE on it, as flang's
+// statements hold it: they take no lock, and would race with a statement
+// of another thread on the unit.
+template <class Call>
+auto with_unit_held(std::int32_t unit, Call call) {
+  const int saved_errno = errno;
+  flang_statement* const inquiry = _FortranAioBeginInquireUnit(unit, nullptr, 0);
+  _FortranAioEnableHandlers(inquiry, true, false, false, false, false);
+  const auto result = call();
+  _FortranAioEndIoStatement(inquiry);
+  errno = saved_errno;
+  return result;
+}
+
+// Whether flang's positions on an open unit are its file's: 0, or the
+// number to refuse it with. On its preconnected 0, 5 and 6 (neither name
+// nor size, as flang_standard_descriptor tells them) they count from where
+// the descriptor was when the program began; on a pipe or a terminal they
+// count what passed, and FSEEK "moves" the unit over output already
+// written. Every unit flang opened with OPEN has a descriptor.
+int own_positions_refused(std::int32_t unit, const flang_place& place) {
+  if (!place.named && place.size == -1) return EBADF;
+  const int descriptor = fnum_(&unit);
+  if (descriptor < 0) return EBADF;
+  if (lseek(descriptor, 0, SEEK_CUR) == -1) return host_failure();
+  return 0;
+}
+
+std::int64_t held_position(std::int32_t unit) {
+  return with_unit_held(unit, [unit] { return _FortranAFtell(unit); });
+}
+
+// Moves the unit to position, from the start of its file: 0 or an error
+// number.
+int held_move_to(std::int32_t unit, std::int64_t position) {
+  const int status = with_unit_held(
+      unit, [unit, position] { return _FortranAFseek(unit, position, SEEK_SET, nullptr, 0); });
+  // Checked beforehand, the position is refused only on a unit closed in
+  // between.
+  return status == 0 ? 0 : errno_status(EBADF);
+}
+
+// A REWIND statement on the unit: 0 or an error number.
+int rewind(std::int32_t unit) {
+  const int saved_errno = errno;
+  errno = 0;
+  flang_statement* const statement = _FortranAioBeginRewind(unit, nullptr, 0);
+  _FortranAioEnableHandlers(statement, true, true, false, false, false);
+  return end_statement(statement, saved_errno);
+}
+
+// The target of a seek from base, or minus EINVAL or EOVERFLOW.
+std::int64_t seek_target(std::int64_t base, std::int64_t offset, offset_width width) {
+  std::int64_t target = 0;
+  std::int64_t position = 0;
+  if (__builtin_add_overflow(base, offset, &target) || __builtin_add_overflow(target, 1, &position))
+    return -EOVERFLOW;
+  if (target < 0) return -EINVAL;
+  if (width == offset_width::narrow && target > std::numeric_limits<std::int32_t>::max())
+    return -EOVERFLOW;
+  return target;
+}
+
+std::int64_t own_tell(std::int32_t unit, const flang_place& place, offset_width width) {
+  if (const int refused = own_positions_refused(unit, place); refused != 0)
+    return -errno_status(refused);
+  const std::int64_t position = held_position(unit);
+  if (position < 0) return not_open_there;
+  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
+    return -errno_status(EOVERFLOW);
+  return position;
+}
+
+// Every access and form: FSEEK moves the unit, and the program's next
+// statement goes on from there (a direct-access one from its REC=).
+int own_seek(std::int32_t unit, const flang_place& place, std::int64_t offset, int from,
+             offset_width width) {
+  if (const int refused = own_positions_refused(unit, place); refused != 0)
+    return errno_status(refused);
+  if (!is_seek_origin(from)) return errno_status(EINVAL);
+  const flang_connection connection = flang_unit_connection(unit);
+  if (!connection.open) return not_open_there;
+  const std::int64_t before = held_position(unit);
+  if (before < 0) return not_open_there;
+  std::int64_t target =
+      from == SEEK_END ? 0 : seek_target(from == SEEK_SET ? 0 : before, offset, width);
+  if (target < 0) return errno_status(static_cast<int>(-target));
+  // After a WRITE, flang ends a sequential or formatted file where the unit
+  // is at its next READ or its CLOSE: moved back by FSEEK alone, it would
+  // lose every record beyond. A REWIND ends it where the writing left it,
+  // as the program's own REWIND or CLOSE there would (a record half written
+  // is ended first); the unit then moves on from the start.
+  const bool rewound = connection.writable && !place.direct;
+  std::int64_t end = place.size;
+  if (rewound) {
+    if (const int status = rewind(unit); status != 0) return status;
+    end = place_of(unit).size;
   }
-  if (iostat > 0 && iostat < flang_own_iostat) return errno_status(iostat);
-  return statement_failure();
+  if (from != SEEK_END) return held_move_to(unit, target);
+  // No end that flang knows.
+  target = end < 0 ? -ESPIPE : seek_target(end, offset, width);
+  if (target >= 0) return held_move_to(unit, target);
+  // Refused, the unit goes back to where it was.
+  if (rewound) held_move_to(unit, before);
+  return errno_status(static_cast<int>(-target));
 }
 
 }  // namespace
@@ -197,6 +336,7 @@ std::int64_t flang_tell(std::int32_t unit, offset_width width) {
   if (!flang_inquires()) return not_open_there;
   const flang_place place = place_of(unit);
   if (!place.opened) return not_open_there;
+  if (flang_own_positions()) return own_tell(unit, place, width);
   // flang answers POS= on other units too: a count that no statement of
   // its own takes as a position.
   if (!place.stream || place.next < 1) return -errno_status(EBADF);
@@ -210,6 +350,7 @@ int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width wi
   if (!flang_positions()) return not_open_there;
   const flang_place place = place_of(unit);
   if (!place.opened) return not_open_there;
+  if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
   if (!place.stream) return errno_status(EBADF);
   const flang_connection connection = flang_unit_connection(unit);
   if (!connection.open) return not_open_there;
@@ -222,12 +363,7 @@ int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width wi
   const std::int64_t base = from == SEEK_SET ? 0 : from == SEEK_CUR ? place.next - 1 : place.size;
   // No position, or no end, that flang knows.
   if (base < 0) return errno_status(ESPIPE);
-  std::int64_t target = 0;
-  std::int64_t position = 0;
-  if (__builtin_add_overflow(base, offset, &target) || __builtin_add_overflow(target, 1, &position))
-    return errno_status(EOVERFLOW);
-  if (target < 0) return errno_status(EINVAL);
-  if (width == offset_width::narrow && target > std::numeric_limits<std::int32_t>::max())
-    return errno_status(EOVERFLOW);
-  return move_to(unit, position, connection.readable);
+  const std::int64_t target = seek_target(base, offset, width);
+  if (target < 0) return errno_status(static_cast<int>(-target));
+  return move_to(unit, target + 1, connection.readable);
 }

@@ -29,14 +29,22 @@ int flang_write_character(std::int32_t unit, const char* ch, hidden_length ch_le
 // other unit. errno is left alone.
 int flang_standard_descriptor(std::int32_t unit);
 
-// The position of a unit with stream access, in bytes from the start of
-// its file (its INQUIRE POS= less 1), or minus an error number: EBADF for
-// any other access, EOVERFLOW (narrow) beyond 2147483647.
+// The position of a unit, in bytes from the start of its file, or minus an
+// error number (EOVERFLOW, narrow, beyond 2147483647). Where the program
+// has flang's own FTELL and FSEEK (flang-22, when it calls one of the
+// intrinsics that live with them) every unit it opened with OPEN has one,
+// and its preconnected 0, 5 and 6 give EBADF, a unit on a pipe or a
+// terminal ESPIPE. Without them only a unit with stream access has one
+// (its INQUIRE POS= less 1), any other access gives EBADF.
 std::int64_t flang_tell(std::int32_t unit, offset_width width);
 
-// Positions an unformatted unit with stream access as the program's own
-// READ (or, on a unit open only for writing, WRITE) with POS= would, one
-// that transfers nothing: 0 or an error number; EBADF for any other unit
-// of flang's; EINVAL and EOVERFLOW as on any unit, before the unit moves.
-// The end is the size that flang's INQUIRE SIZE= gives.
+// Positions a unit: 0 or an error number; with EINVAL and EOVERFLOW, as on
+// any unit, it stays where it was. The end is the size that flang's
+// INQUIRE SIZE= gives. With flang's own FSEEK every unit that has a
+// position (flang_tell) moves; one open for writing, unless for direct
+// access, is first rewound by a REWIND, which ends its file where the
+// program's writing left it, as its own REWIND would. Without FSEEK only
+// an unformatted unit with stream access moves, as the program's own READ
+// (or, on a unit open only for writing, WRITE) with POS= would, one that
+// transfers nothing; any other unit of flang's gives EBADF.
 int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width width);

@@ -173,23 +173,6 @@ contains
     close (15)
   end subroutine
 
-  ! The first length bytes of the file; it must hold exactly that many.
-  function file_text(path, length) result(contents)
-    character(len=*), intent(in) :: path
-    integer, intent(in) :: length
-    character(len=length) :: contents
-    integer(8) :: bytes
-    inquire (file=path, size=bytes)
-    call check(bytes, int(length, 8), 'size of '//path)
-    open (15, file=path, access='stream', form='unformatted', action='read')
-    read (15) contents
-    close (15)
-  end function
-
-  subroutine delete_file(path)
-    character(len=*), intent(in) :: path
-    open (15, file=path)
-    close (15, status='delete')
-  end subroutine
+  include 'position_files.inc'
 
 end program flang_positions

@@ -1,7 +1,8 @@
 // qel-check FILE...: lists the calls of programs, shared objects and object
 // files that reach a Fortran compiler's own runtime for a name libqel
-// provides. Exit status 0 when there are none, 1 when there are, 2 when a
-// file could not be read or checked whole (or the command line is wrong).
+// provides, and the definitions of such names that a program carries.
+// Exit status 0 when there are none, 1 when there are, 2 when a file could
+// not be read or checked whole (or the command line is wrong).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -23,11 +24,13 @@ constexpr int trouble = 2;
 constexpr char usage[] =
     "usage: qel-check [--allow NAME[,NAME...]] FILE...\n"
     "Lists the calls of programs, shared objects and object files that go to\n"
-    "gfortran's or flang's own runtime for a routine libqel provides, each with\n"
-    "the change to the source that makes it a call of the library. --allow\n"
-    "accepts the calls of the routines named (IARGC when the program means\n"
-    "COMMAND_ARGUMENT_COUNT). Exit status: 0 none, 1 some, 2 a file could not\n"
-    "be read or checked.\n";
+    "gfortran's or flang's own runtime for a routine libqel provides, and the\n"
+    "routines of libqel's names that a program defines itself (flang's runtime\n"
+    "brings its own ACCESS, FLUSH, GETARG and others with some of its\n"
+    "intrinsics), each with the change to the source that makes it a call of\n"
+    "the library. --allow accepts the calls of the routines named (IARGC when\n"
+    "the program means COMMAND_ARGUMENT_COUNT). Exit status: 0 none, 1 some,\n"
+    "2 a file could not be read or checked.\n";
 
 std::string upper(std::string_view text) {
   std::string out(text);

@@ -16,14 +16,15 @@ namespace {
 using enum Compiler;
 using enum Form;
 
-// What gfortran 12 and flang 19 call for an intrinsic that has a library
-// routine's name, as their objects' undefined symbols show (kinds 4 and 8,
-// function and subroutine forms, -fdefault-integer-8 too). Intrinsics they
-// expand inline, or lower to a C library function that C code and a
-// standard intrinsic call as well (BESJ0 and the other Bessel names, ERF,
-// ERFC, DERF, DERFC, MALLOC, FREE), and gfortran's ISHFTC and LNBLNK, whose
-// entries the standard ISHFTC and LEN_TRIM share, leave nothing to tell
-// them by.
+// What gfortran 12, flang 19 and flang 22 call for an intrinsic that has a
+// library routine's name, as their objects' undefined symbols show (kinds
+// 4 and 8, function and subroutine forms, -fdefault-integer-8 too).
+// Intrinsics they expand inline, or lower to a C library function that C
+// code and a standard intrinsic call as well (BESJ0 and the other Bessel
+// names, ERF, ERFC, DERF, DERFC; gfortran's MALLOC and FREE), and
+// gfortran's ISHFTC and LNBLNK, whose entries the standard ISHFTC and
+// LEN_TRIM share, and flang 22's LNBLNK, expanded inline, leave nothing to
+// tell them by.
 constexpr RuntimeEntry entries[] = {
     {"_gfortran_access_func", gfortran, "ACCESS", function, "INTEGER"},
     {"_gfortran_chdir_i4", gfortran, "CHDIR", function, "INTEGER"},
@@ -144,30 +145,52 @@ constexpr RuntimeEntry entries[] = {
     {"_FortranAGetPID", flang, "GETPID", function, "INTEGER"},
     {"_FortranAEtime", flang, "ETIME", function, "REAL", {}, {}, "CALL ETIME(T, R) becomes R = ETIME(T)"},
     {"_FortranARename", flang, "RENAME", function, "INTEGER", {}, {}, "CALL RENAME(A, B, STATUS) becomes STATUS = RENAME(A, B)"},
-    {"_FortranASignal", flang, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)",
-     "flang's SIGNAL also links flang's own ACCESS, FDATE, FLUSH, GETARG, GETLOG and IARGC into the program, in place of the library's", {}, true},
-    {"_FortranASleep", flang, "SLEEP", subroutine, {}, {}, {},
-     "flang's SLEEP also links flang's own ACCESS, FDATE, FLUSH, GETARG, GETLOG and IARGC into the program, in place of the library's", {}, true},
+    {"_FortranASignal", flang, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)", {}, {}, true},
+    {"_FortranASleep", flang, "SLEEP", subroutine, {}, {}, {}, {}, {}, true},
     {"_FortranAExecuteCommandLine", flang, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", {}, "EXECUTE_COMMAND_LINE", false, "CALL SYSTEM(C)"},
+
+    // flang 22 took in more of these names as intrinsics, each form of a
+    // name calling one entry. Most of them live in the runtime's member
+    // that defines flang's own copies of library routines.
+    {"_FortranAExecuteCommandLine", flang, "SYSTEM", function, "INTEGER", {}, {}, "CALL SYSTEM(C, STATUS) becomes STATUS = SYSTEM(C)", "EXECUTE_COMMAND_LINE", false, "CALL SYSTEM(C)", 22},
+    {"_FortranAHostnm", flang, "HOSTNM", function, "INTEGER", {}, {}, "CALL HOSTNM(S, STATUS) becomes STATUS = HOSTNM(S)"},
+    {"_FortranAUnlink", flang, "UNLINK", function, "INTEGER", {}, {}, "CALL UNLINK(N, STATUS) becomes STATUS = UNLINK(N)"},
+    {"_FortranAChdir", flang, "CHDIR", function, "INTEGER", {}, {}, "CALL CHDIR(D, STATUS) becomes STATUS = CHDIR(D)", {}, true},
+    {"_FortranAFseek", flang, "FSEEK", function, "INTEGER", {}, {}, "CALL FSEEK(U, O, W, STATUS) becomes STATUS = FSEEK(U, O, W)", {}, true},
+    {"_FortranAFtell", flang, "FTELL", function, "INTEGER", {}, {},
+     "CALL FTELL(U, O) becomes O = FTELL(U); flang's FTELL is INTEGER*8, the library's a default INTEGER: FTELLO64 gives INTEGER*8", {}, true},
+    {"_FortranAFlush", flang, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()", {}, true},
+    {"_FortranAPerror", flang, "PERROR", subroutine, {}, {}, {}, {}, {}, true},
+    {"_FortranAGetUID", flang, "GETUID", function, "INTEGER", {}, {}, {}, {}, true},
+    {"_FortranAGetGID", flang, "GETGID", function, "INTEGER", {}, {}, {}, {}, true},
+    {"_FortranAtime", flang, "TIME", function, "INTEGER", {}, {}, "flang's TIME is INTEGER*8, the library's a default INTEGER", {}, true},
+    {"_FortranASecnds", flang, "SECNDS", function, "REAL", {}, {}, {}, {}, true},
+    {"_FortranAIrand", flang, "IRAND", function, "INTEGER", {}, {}, {}, {}, true},
+    {"_FortranARand", flang, "RAND", function, "REAL", {}, {}, {}, {}, true},
+    // flang's MALLOC and FREE take the same heap as the library's; what
+    // they cost is what they link in.
+    {"_FortranAMalloc", flang, "MALLOC", function, "INTEGER*8", {}, {}, {}, {}, true},
+    {"_FortranAFree", flang, "FREE", subroutine, {}, {}, {}, {}, {}, true},
+    // flang's own routines of that member, which the library does not
+    // have: DSECNDS, and what flang calls as external procedures.
+    {"_FortranADsecnds", flang, "DSECNDS", flang_only, {}, {}, {}, {}, {}, true},
+    {"dsecnds_", flang, "DSECNDS", flang_only, {}, {}, {}, {}, {}, true},
+    {"srand_", flang, "SRAND", flang_only, {}, {}, {}, {}, {}, true},
+    {"mclock_", flang, "MCLOCK", flang_only, {}, {}, {}, {}, {}, true},
+    {"fnum_", flang, "FNUM", flang_only, {}, {}, {}, {}, {}, true},
 };
+
+// The library routines defined in the runtime member of flang's bringing
+// entries, as nm -A of each version's static runtime shows.
+constexpr std::string_view flang19_definitions[] = {"access_", "fdate_", "flush_", "getarg_", "getlog_", "iargc_"};
+constexpr std::string_view flang22_definitions[] = {"access_", "fdate_",  "flush_",  "getarg_", "getlog_",
+                                                    "hostnm_", "iargc_",  "ierrno_", "qsort_",  "secnds_"};
 
 constexpr std::string_view routine_names[] = {
 #include "library_routines.inc"
 };
 
 std::string_view compiler_name(Compiler compiler) { return compiler == gfortran ? "gfortran" : "flang"; }
-
-const RuntimeEntry* entry_named(std::string_view symbol) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const RuntimeEntry*> map;
-    for (const auto& entry : entries) {
-      map.emplace(entry.symbol, &entry);
-    }
-    return map;
-  }();
-  const auto found = index.find(symbol);
-  return found == index.end() ? nullptr : found->second;
-}
 
 bool is_library_routine(std::string_view name) {
   static const std::set<std::string_view> names(std::begin(routine_names), std::end(routine_names));
@@ -250,12 +273,22 @@ std::string printable(std::string_view name) {
 
 class Collector {
  public:
+  // BROUGHT: what flang's runtime member of a bringing entry defines, for
+  // the remedies.
+  explicit Collector(std::vector<std::string> brought) : brought_(std::move(brought)) {}
+
   void call(const RuntimeEntry& entry, std::string_view caller = {}) {
+    if (entry.brings_definitions) {
+      bringers_.try_emplace(std::string(entry.routine), entry.form != flang_only);
+    }
+    if (entry.form == flang_only) {
+      return;
+    }
     auto [at, added] = calls_.try_emplace(std::string(entry.symbol));
     if (added) {
       at->second.routine = entry.routine;
       at->second.symbol = entry.symbol;
-      at->second.remedy = remedy(entry);
+      at->second.remedy = remedy(entry, brought_);
     }
     if (!caller.empty()) {
       callers_[at->first].emplace(printable(caller));
@@ -272,7 +305,9 @@ class Collector {
     }
   }
 
-  bool called(std::string_view symbol) const { return calls_.contains(symbol); }
+  // The routines called whose entries link flang's own definitions in, by
+  // name: true for the library's, false for flang's only.
+  const std::map<std::string, bool>& bringers() const { return bringers_; }
 
   std::vector<Finding> findings() const {
     std::vector<Finding> all;
@@ -294,19 +329,25 @@ class Collector {
   std::map<std::string, Finding, std::less<>> calls_;
   std::map<std::string, Finding, std::less<>> definitions_;
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> callers_;
+  std::vector<std::string> brought_;
+  std::map<std::string, bool> bringers_;
 };
+
+// A compiler calls its runtime through strong references; a weak one is
+// code that looks the entry up, as the library does for flang's units.
+bool calls_entry(const ElfSymbol& symbol) { return !symbol.defined() && symbol.bind != STB_WEAK; }
 
 // An object file names each entry it calls in a relocation; the function
 // that holds the relocation is the caller.
-void find_object_calls(const ElfFile& file, Collector& found) {
+void find_object_calls(const ElfFile& file, int version, Collector& found) {
   const auto& symbols = file.symbols();
   const Functions functions(symbols, [](const ElfSymbol&) { return true; });
   for (const auto& relocation : file.relocations()) {
     const ElfSymbol& target = symbols[relocation.symbol];
-    if (target.defined()) {
+    if (!calls_entry(target)) {
       continue;
     }
-    const RuntimeEntry* entry = entry_named(target.name);
+    const RuntimeEntry* entry = entry_named(target.name, version);
     if (entry == nullptr) {
       continue;
     }
@@ -316,8 +357,8 @@ void find_object_calls(const ElfFile& file, Collector& found) {
   // An entry named but never relocated against (a symbol left over) is
   // still a reference.
   for (const auto& symbol : symbols) {
-    if (!symbol.defined() && !symbol.name.empty()) {
-      if (const RuntimeEntry* entry = entry_named(symbol.name)) {
+    if (calls_entry(symbol) && !symbol.name.empty()) {
+      if (const RuntimeEntry* entry = entry_named(symbol.name, version)) {
         found.call(*entry);
       }
     }
@@ -339,13 +380,15 @@ bool flang_procedure(std::string_view name) {
 // flang links its runtime into the program, so its calls there are
 // direct: call and jmp with a 32-bit displacement on x86-64, found in the
 // procedures flang compiled. Returns false where that cannot be done.
-bool find_linked_flang_calls(const ElfFile& file, Collector& found) {
+bool find_linked_flang_calls(const ElfFile& file, int version, bool flang_runtime, Collector& found) {
   const auto& symbols = file.symbols();
   std::multimap<std::uint64_t, const RuntimeEntry*> targets;
   for (const auto& symbol : symbols) {
     if (symbol.type == STT_FUNC && symbol.in_section()) {
-      const RuntimeEntry* entry = entry_named(symbol.name);
-      if (entry != nullptr && entry->compiler == flang) {
+      const RuntimeEntry* entry = entry_named(symbol.name, version);
+      // flang's own name_ routines are the runtime's only where it is
+      // linked in; elsewhere such a name is the program's.
+      if (entry != nullptr && entry->compiler == flang && (flang_runtime || entry->form != flang_only)) {
         targets.emplace(symbol.value, entry);
       }
     }
@@ -413,15 +456,35 @@ std::string join(const std::vector<std::string>& items, std::string_view last_se
   return text;
 }
 
-std::string definition_remedy(std::string_view symbol, const std::vector<std::string>& bringers,
-                              bool flang_runtime) {
+// FLANGS_OWN: SYMBOL is one that flang's runtime linked into the program
+// defines.
+std::string definition_remedy(std::string_view symbol, const std::map<std::string, bool>& bringers,
+                              bool flangs_own) {
   const std::string routine = fortran_name(symbol);
-  if (!bringers.empty()) {
-    return "flang's " + join(bringers, " and ") + " linked flang's own " + std::string(symbol) +
-           " into the program, which replaces the library's " + routine + ": declare " +
-           join(bringers, " and ") + " EXTERNAL, or use qel";
+  std::vector<std::string> all;
+  std::vector<std::string> ours;
+  std::vector<std::string> theirs;
+  for (const auto& [name, library_has] : bringers) {
+    all.push_back(name);
+    (library_has ? ours : theirs).push_back(name);
   }
-  if (flang_runtime) {
+  if (flangs_own && !all.empty()) {
+    std::string text = "flang's " + join(all, " and ") + " linked flang's own " + std::string(symbol) +
+                       " into the program, which replaces the library's " + routine + ": ";
+    if (!ours.empty()) {
+      text += "declare " + join(ours, " and ") + " EXTERNAL, or use qel";
+    }
+    if (!theirs.empty()) {
+      // Declared EXTERNAL, these still reach flang's definitions in the
+      // same member.
+      text += ours.empty() ? "" : "; ";
+      text += "the library has no " + join(theirs, " or ") + ", and flang's " +
+              (theirs.size() == 1 ? "comes" : "come") + " only with these definitions: leave " +
+              (theirs.size() == 1 ? "it" : "them") + " out";
+    }
+    return text;
+  }
+  if (flangs_own) {
     return "flang's runtime linked into the program defines it, in place of the library's " + routine +
            ": one of flang's own intrinsics brought it in; declare EXTERNAL the library routines the "
            "program calls, or use qel";
@@ -435,7 +498,70 @@ std::span<const RuntimeEntry> runtime_entries() { return entries; }
 
 std::span<const std::string_view> library_routines() { return routine_names; }
 
-std::string remedy(const RuntimeEntry& entry) {
+const RuntimeEntry* entry_named(std::string_view symbol, int flang_version) {
+  static const auto index = [] {
+    std::unordered_multimap<std::string_view, const RuntimeEntry*> map;
+    for (const auto& entry : entries) {
+      map.emplace(entry.symbol, &entry);
+    }
+    return map;
+  }();
+  // The latest entry for the version; else the earliest, as a call that
+  // only a later version makes is still that version's.
+  const RuntimeEntry* fitting = nullptr;
+  const RuntimeEntry* earliest = nullptr;
+  const auto [first, last] = index.equal_range(symbol);
+  for (auto at = first; at != last; ++at) {
+    const RuntimeEntry* entry = at->second;
+    if (entry->flang_from <= flang_version && (fitting == nullptr || entry->flang_from > fitting->flang_from)) {
+      fitting = entry;
+    }
+    if (earliest == nullptr || entry->flang_from < earliest->flang_from) {
+      earliest = entry;
+    }
+  }
+  return fitting != nullptr ? fitting : earliest;
+}
+
+std::span<const std::string_view> flang_definitions(int flang_version) {
+  if (flang_version >= 22) {
+    return flang22_definitions;
+  }
+  return flang19_definitions;
+}
+
+int flang_version(const ElfFile& file) {
+  int version = 0;
+  constexpr std::string_view mark = "flang version ";
+  for (const auto& section : file.sections()) {
+    if (section.name != ".comment" || section.type == SHT_NOBITS) {
+      continue;
+    }
+    const auto bytes = file.contents(section);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (auto at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+      int major = 0;
+      for (auto digit = at + mark.size(); digit < text.size() && major < 1000 &&
+                                          std::isdigit(static_cast<unsigned char>(text[digit]));
+           ++digit) {
+        major = major * 10 + (text[digit] - '0');
+      }
+      version = std::max(version, major);
+    }
+  }
+  // A program linked by flang 22 from objects that carry no .comment: its
+  // runtime has entries flang 19's has not.
+  for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
+    for (const auto& symbol : *table) {
+      if (symbol.in_section() && (symbol.name == "_FortranAChdir" || symbol.name == "_FortranAHostnm")) {
+        version = std::max(version, 22);
+      }
+    }
+  }
+  return version == 0 ? 19 : version;
+}
+
+std::string remedy(const RuntimeEntry& entry, std::span<const std::string> brought) {
   const std::string routine(entry.routine);
   const std::string type(entry.type);
   const std::string compiler(compiler_name(entry.compiler));
@@ -457,11 +583,18 @@ std::string remedy(const RuntimeEntry& entry) {
              ", EXTERNAL :: " + routine + "`" + module;
       break;
     case no_routine:
+    case flang_only:
       break;
   }
   if (!entry.note.empty()) {
     text += text.empty() ? "" : "; ";
     text += entry.note;
+  }
+  if (entry.brings_definitions && !brought.empty()) {
+    text += text.empty() ? "" : "; ";
+    text += "flang's " + routine + " also links flang's own " +
+            join(std::vector<std::string>(brought.begin(), brought.end()), " and ") +
+            " into the program, in place of the library's";
   }
   if (!entry.also_from.empty()) {
     text += "; " + std::string(entry.also_from) + " calls it too (--allow " + routine + " when that is the call)";
@@ -486,9 +619,38 @@ std::string format(std::string_view file, const Finding& finding) {
 
 Check check(const ElfFile& file) {
   Check result;
-  Collector found;
+  const int version = flang_version(file);
+
+  // The library routines a program defines itself, and of them those that
+  // flang's runtime brings: the notes of its bringing entries name those
+  // the program does define, where it defines any.
+  std::set<std::string_view> defined_routines;
+  if (file.is_program()) {
+    for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
+      for (const auto& symbol : *table) {
+        if ((symbol.type == STT_FUNC || symbol.type == STT_NOTYPE) && symbol.in_section() &&
+            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) && is_library_routine(symbol.name)) {
+          defined_routines.insert(symbol.name);
+        }
+      }
+    }
+  }
+  const auto flangs = flang_definitions(version);
+  std::vector<std::string> brought;
+  for (const auto name : flangs) {
+    if (defined_routines.contains(name)) {
+      brought.push_back(fortran_name(name));
+    }
+  }
+  if (brought.empty()) {
+    for (const auto name : flangs) {
+      brought.push_back(fortran_name(name));
+    }
+  }
+  Collector found(std::move(brought));
+
   if (file.type() == ET_REL) {
-    find_object_calls(file, found);
+    find_object_calls(file, version, found);
     result.findings = found.findings();
     return result;
   }
@@ -505,11 +667,12 @@ Check check(const ElfFile& file) {
       if (starts_with(symbol.name, "_FortranA") && symbol.in_section()) {
         flang_runtime = true;
       }
-      const RuntimeEntry* entry = entry_named(symbol.name);
+      const RuntimeEntry* entry = entry_named(symbol.name, version);
       if (entry == nullptr) {
         continue;
       }
-      if (!symbol.defined()) {
+      // flang's own name_ routines bring nothing in from a shared library.
+      if (calls_entry(symbol) && entry->form != flang_only) {
         found.call(*entry);
       } else if (entry->compiler == gfortran && symbol.in_section()) {
         gfortran_linked_in = true;
@@ -521,7 +684,7 @@ Check check(const ElfFile& file) {
         "gfortran's runtime is linked into it (-static-libgfortran), so its calls cannot be seen: check the "
         "object files");
   }
-  if (!find_linked_flang_calls(file, found)) {
+  if (!find_linked_flang_calls(file, version, flang_runtime, found)) {
     result.unchecked.emplace_back(
         "flang's runtime is linked into it, and its calls cannot be seen on this machine type: check the "
         "object files");
@@ -536,21 +699,11 @@ Check check(const ElfFile& file) {
         "runtime linked in (flang's)");
   }
 
-  if (file.is_program()) {
-    std::vector<std::string> bringers;
-    for (const auto& entry : entries) {
-      if (entry.brings_definitions && found.called(entry.symbol)) {
-        bringers.emplace_back(entry.routine);
-      }
-    }
-    for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
-      for (const auto& symbol : *table) {
-        if ((symbol.type == STT_FUNC || symbol.type == STT_NOTYPE) && symbol.in_section() &&
-            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) && is_library_routine(symbol.name)) {
-          found.defined(symbol.name, definition_remedy(symbol.name, bringers, flang_runtime));
-        }
-      }
-    }
+  for (const auto name : defined_routines) {
+    // A routine of the library's that flang's runtime does not define is
+    // the program's own, flang program or not.
+    const bool flangs_own = flang_runtime && std::find(flangs.begin(), flangs.end(), name) != flangs.end();
+    found.defined(name, definition_remedy(name, found.bringers(), flangs_own));
   }
   result.findings = found.findings();
   return result;

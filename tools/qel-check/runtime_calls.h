@@ -20,6 +20,8 @@ enum class Form {
   subroutine,  // an undeclared CALL
   other_form,  // a form of the compiler's that the library does not have
   no_routine,  // a routine the library does not have at all
+  flang_only,  // flang's own routine, not the library's: only what it links in
+               // with it is reported
 };
 
 struct RuntimeEntry {
@@ -35,10 +37,26 @@ struct RuntimeEntry {
   bool brings_definitions = false;   // links flang's own copies of library routines in
   std::string_view with_module = {}; // the call as the module qel declares it, when
                                      // that is not the form the remedy writes
+  int flang_from = 0;                // the first flang version this entry is
+                                     // right for, when the entry's call changed
 };
 
 // Every entry point known to stand for a library routine.
 std::span<const RuntimeEntry> runtime_entries();
+
+// The entry named SYMBOL, as the flang of that major version calls it
+// (gfortran's entries and most of flang's are one for all versions), or
+// null.
+const RuntimeEntry* entry_named(std::string_view symbol, int flang_version);
+
+// The library routines (external names) whose own definitions the flang of
+// that version links into a program with the runtime member that its
+// bringing entries (brings_definitions) call.
+std::span<const std::string_view> flang_definitions(int flang_version);
+
+// The flang major version that built FILE, as its .comment says (flang 22
+// writes one, flang 19 none) or its symbols show; 19 when nothing tells.
+int flang_version(const ElfFile& file);
 
 // The library's external names (getarg_, ...), as its export map has them.
 std::span<const std::string_view> library_routines();
@@ -61,7 +79,9 @@ struct Check {
 
 Check check(const ElfFile& file);
 
-std::string remedy(const RuntimeEntry& entry);
+// BROUGHT: the Fortran names of the library routines that flang's
+// runtime member of a bringing entry defines, for its note.
+std::string remedy(const RuntimeEntry& entry, std::span<const std::string> brought);
 
 // One line of the report, without its newline.
 std::string format(std::string_view file, const Finding& finding);
