@@ -11,8 +11,7 @@
 # (include/qel):
 #   QEL_INSTALL_GFORTRAN_MODULEDIR  gfortran-mod-<N>, N gfortran's module
 #                                   format version
-#   QEL_INSTALL_FLANG_<V>_MODULEDIR flang-<V>
-#   QEL_INSTALLED_FLANG_VERSIONS    the flang versions installed
+#   QEL_INSTALL_FLANG_<V>_MODULEDIR flang-<V>, for each of QEL_FLANG_VERSIONS
 set(QEL_GFORTRAN_MODULE_DIRECTORY ${CMAKE_Fortran_MODULE_DIRECTORY})
 set(QEL_INSTALL_FORTRAN_MODULE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/qel
     CACHE STRING "Where the compilers' module folders are installed, relative to the prefix")
@@ -46,7 +45,6 @@ list(TRANSFORM module_files PREPEND ${QEL_GFORTRAN_MODULE_DIRECTORY}/
      OUTPUT_VARIABLE gfortran_modules)
 install(FILES ${gfortran_modules} DESTINATION ${QEL_INSTALL_GFORTRAN_MODULEDIR})
 
-set(QEL_INSTALLED_FLANG_VERSIONS ${QEL_FLANG_VERSIONS})
 if(NOT QEL_FLANG_VERSIONS)
   if(CMAKE_CROSSCOMPILING)
     set(no_flang_because "cross-compiling")

@@ -13,12 +13,12 @@ target_link_libraries(qel INTERFACE $<INSTALL_INTERFACE:qel::qelrt>)
 
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_INSTALL_CMAKEDIR})
 set(QEL_PC_FLANGMODDIR "")
-foreach(version IN LISTS QEL_INSTALLED_FLANG_VERSIONS)
+foreach(version IN LISTS QEL_FLANG_VERSIONS)
   string(APPEND QEL_PC_FLANGMODDIR
          "flang${version}moddir=\${prefix}/${QEL_INSTALL_FLANG_${version}_MODULEDIR}\n")
 endforeach()
-if(QEL_INSTALLED_FLANG_VERSIONS)
-  list(GET QEL_INSTALLED_FLANG_VERSIONS 0 newest)
+if(QEL_FLANG_VERSIONS)
+  list(GET QEL_FLANG_VERSIONS 0 newest)
   string(APPEND QEL_PC_FLANGMODDIR "flangmoddir=\${flang${newest}moddir}")
 endif()
 configure_package_config_file(${QEL_SOURCE_DIR}/cmake/package/qelConfig.cmake.in

@@ -11,8 +11,8 @@
 #   The same program built by LLVM flang as a second client of the library
 #   (with the checks module, compiled alongside), by each flang found, as
 #   flang<V>_... for NAME flang_... (QUADRUPLE: by those with REAL(KIND=16)
-#   only). Only for the host itself and without
-#   sanitizers, whose runtime a program of another compiler does not load.
+#   only). Only for the host itself and without sanitizers, whose runtime a
+#   program of another compiler does not load.
 include(GoogleTest)
 
 function(qel_add_gtest name)

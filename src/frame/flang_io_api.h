@@ -16,6 +16,8 @@ extern "C" {
                                                            int source_line);
 [[gnu::weak]] flang_statement* _FortranAioBeginFlush(int unit, const char* source_file,
                                                      int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
+                                                      int source_line);
 // The format descriptor is flang's own type; it is always null here.
 [[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedOutput(
     const char* format, std::size_t format_len, const void* format_descriptor, int unit,

@@ -403,7 +403,6 @@ void exit_forked_child(std::int32_t status) {
     __f90_cleanup();
     std::exit(status);
   }
-  if (gfortran_closes) flush_gfortran_units();
   __f90_cleanup();
   flush_standard_streams();
   _exit(status);

@@ -23,8 +23,6 @@ extern "C" {
 [[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
                                  const char* source_file, int source_line);
 [[gnu::weak]] int fnum_(const int* unit);
-[[gnu::weak]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
-                                                     int source_line);
 }
 
 namespace {
@@ -225,9 +223,7 @@ std::int64_t own_tell(std::int32_t unit, const flang_place& place, offset_width 
     return -errno_status(refused);
   const std::int64_t position = held_position(unit);
   if (position < 0) return not_open_there;
-  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
-    return -errno_status(EOVERFLOW);
-  return position;
+  return position_in(width, position);
 }
 
 // Every access and form: FSEEK moves the unit, and the program's next
@@ -341,9 +337,7 @@ std::int64_t flang_tell(std::int32_t unit, offset_width width) {
   // its own takes as a position.
   if (!place.stream || place.next < 1) return -errno_status(EBADF);
   const std::int64_t position = place.next - 1;
-  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
-    return -errno_status(EOVERFLOW);
-  return position;
+  return position_in(width, position);
 }
 
 int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {

@@ -316,7 +316,5 @@ std::int64_t host_tell(std::int32_t unit, offset_width width) {
     if (lseek(descriptor, 0, SEEK_CUR) == -1) return -host_failure();
     return -errno_status(EIO);
   }
-  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
-    return -errno_status(EOVERFLOW);
-  return position;
+  return position_in(width, position);
 }

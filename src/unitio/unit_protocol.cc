@@ -208,7 +208,5 @@ std::int64_t tell_unit(const unit_record& unit, offset_width width) {
     return -status;
   }
   position += output_in_buffer(unit) - read_ahead(unit);
-  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
-    return -errno_status(EOVERFLOW);
-  return position;
+  return position_in(width, position);
 }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "frame/runtime.h"
 #include "frame/status.h"
@@ -43,6 +44,14 @@ inline void mark_end(char* ch, end_mark mark) {
 // The width of a positioning routine's offsets and positions, and so of
 // its host calls: fseek, ftell and lseek, or fseeko64, ftello64 and lseek64.
 enum class offset_width { narrow, wide };
+
+// A position as a routine of that width gives it back: the position, or
+// minus EOVERFLOW (left in errno) where a narrow one cannot hold it.
+inline std::int64_t position_in(offset_width width, std::int64_t position) {
+  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
+    return -errno_status(EOVERFLOW);
+  return position;
+}
 
 // FROM of the positioning routines: 0, 1 or 2 (Linux would take 3 and 4 as
 // SEEK_DATA and SEEK_HOLE on a descriptor; a stream refuses them).
