@@ -1,10 +1,12 @@
 /* The C side of the benchmarks: a clock, the test file, the C loops that the
  * library's routines are measured against, and the time zone. */
 #define _GNU_SOURCE
+#include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,27 +25,50 @@ int bench_make_file(const char* path, int64_t size) {
   return fclose(file) == 0 ? 0 : 1;
 }
 
-/* Sum of the bytes of the file, read with getc_unlocked. */
-int64_t bench_c_getc_sum(const char* path) {
+/* Sum of the bytes of the file, read with getc_unlocked, or with getc
+ * (locking nonzero), which in a process that has started a thread takes the
+ * stream's lock for each character. */
+int64_t bench_c_getc_sum(const char* path, int locking) {
   FILE* file = fopen(path, "r");
   if (file == NULL) return -1;
   int64_t sum = 0;
   int byte;
-  while ((byte = getc_unlocked(file)) != EOF) sum += byte;
+  while ((byte = locking ? getc(file) : getc_unlocked(file)) != EOF) sum += byte;
   fclose(file);
   return sum;
 }
 
-/* Writes size bytes with putc_unlocked. */
-int bench_c_putc(const char* path, int64_t size) {
+/* Writes size bytes with putc_unlocked, or with putc (locking nonzero). */
+int bench_c_putc(const char* path, int64_t size, int locking) {
   FILE* file = fopen(path, "w");
   if (file == NULL) return 1;
-  for (int64_t i = 0; i < size; ++i) putc_unlocked('a' + (int)(i % 26), file);
+  for (int64_t i = 0; i < size; ++i) {
+    const int byte = 'a' + (int)(i % 26);
+    if (locking)
+      putc(byte, file);
+    else
+      putc_unlocked(byte, file);
+  }
   return fclose(file) == 0 ? 0 : 1;
 }
 
+static void* no_work(void* argument) { return argument; }
+
+/* Starts a thread and waits for its end: from then on the process counts
+ * as one with several threads. 0, or 1 when no thread could start. */
+int bench_start_thread(void) {
+  pthread_t thread;
+  if (pthread_create(&thread, NULL, no_work, NULL) != 0) return 1;
+  return pthread_join(thread, NULL) == 0 ? 0 : 1;
+}
 
 void bench_remove(const char* path) { unlink(path); }
+
+/* The type bits of what descriptor fd stands for (a flush's look at it). */
+int bench_file_type(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 ? (int)(status.st_mode & S_IFMT) : -1;
+}
 
 /* TZ set to zone, or unset when zone is empty; tzset, since gfortran's time
  * intrinsics read the zone only when the C library is told to. */

@@ -15,6 +15,7 @@ namespace qelrt::fault_injection {
 
 extern std::atomic<std::int32_t> next_initialisation_failure;
 extern std::atomic<std::int32_t> lookup_failure;
+extern std::atomic<bool> inline_holds_refused;
 extern std::atomic<std::int32_t> flush_failure;
 extern std::atomic<std::uint64_t> flush_calls;
 
@@ -23,6 +24,7 @@ inline std::int32_t take_initialisation_failure() {
   return next_initialisation_failure.exchange(0);
 }
 inline std::int32_t lookup_failure_status() { return lookup_failure.load(); }
+inline bool inline_holds_allowed() { return !inline_holds_refused.load(); }
 // Counts the flush as well.
 inline std::int32_t flush_failure_status() {
   flush_calls.fetch_add(1);
@@ -33,6 +35,7 @@ inline std::int32_t flush_failure_status() {
 
 constexpr std::int32_t take_initialisation_failure() { return 0; }
 constexpr std::int32_t lookup_failure_status() { return 0; }
+constexpr bool inline_holds_allowed() { return true; }
 constexpr std::int32_t flush_failure_status() { return 0; }
 
 #endif

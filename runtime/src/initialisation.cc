@@ -68,7 +68,8 @@ std::int32_t ensure_initialised() {
 
 void refresh_direct_lookups() {
   publish_direct_lookups(__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0 &&
-                         fault_injection::lookup_failure_status() == 0);
+                         fault_injection::lookup_failure_status() == 0 &&
+                         fault_injection::inline_holds_allowed());
 }
 
 }  // namespace qelrt

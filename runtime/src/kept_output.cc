@@ -13,8 +13,8 @@
 namespace qelrt {
 
 // The stream's end of the descriptor. Every call comes with the unit held,
-// or with the stream locked, which every hold of a process with several
-// threads also takes.
+// or, once the stream was handed out, with the stream locked, which every
+// hold of such a unit in a process with several threads also takes.
 struct kept_stream {
   unit_entry* entry;
   int fd;

@@ -12,6 +12,7 @@ namespace qelrt::fault_injection {
 
 std::atomic<std::int32_t> next_initialisation_failure{0};
 std::atomic<std::int32_t> lookup_failure{0};
+std::atomic<bool> inline_holds_refused{false};
 std::atomic<std::int32_t> flush_failure{0};
 std::atomic<std::uint64_t> flush_calls{0};
 
@@ -30,6 +31,11 @@ QELRT_EXPORT void forget_initialisation() {
 
 QELRT_EXPORT void fail_lookups(std::int32_t number) {
   fault_injection::lookup_failure.store(number);
+  refresh_direct_lookups();
+}
+
+QELRT_EXPORT void refuse_inline_holds(bool refused) {
+  fault_injection::inline_holds_refused.store(refused);
   refresh_direct_lookups();
 }
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 
 #include "qelrt/unit.h"
 
@@ -27,13 +26,10 @@ struct hold_state {
 
 // Entries are created on first lookup and never freed while the process
 // runs, so a pointer to one stays valid for good.
-struct unit_entry : unit_record {
-  explicit constexpr unit_entry(std::int64_t unit_number) : unit_record{}, number(unit_number) {
-    fd = -1;
-  }
+struct unit_entry : lockable_record {
+  explicit constexpr unit_entry(std::int64_t unit_number) : number(unit_number) { fd = -1; }
 
   std::int64_t number;
-  std::mutex lock;
   hold_state hold;
   // False for the preconnected standard streams, which outlive every unit.
   bool owns_file = false;

@@ -1,4 +1,8 @@
 // The unit table, and holding and releasing its units.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -12,7 +16,7 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT qelrt_unit_index qelrt_direct_index = {nullptr, 0};
+QELRT_EXPORT qelrt_unit_slots* qelrt_direct_slots = nullptr;
 }
 
 namespace qelrt {
@@ -26,11 +30,13 @@ bool running_single_threaded();
 // however many units there are. Records are made when a unit is connected
 // (a lookup of a unit that never was connected makes none) and never
 // freed while the process runs, so a pointer to one stays valid for good.
-// The lock guards the slots; a process with one thread needs no lock.
+// Lookups read the slots without a lock (qelrt/unit.h); the lock orders
+// the threads that add units. A block the table outgrew is kept, as a
+// lookup may still be probing it: together they are smaller than the
+// current one.
 struct unit_table {
   std::mutex lock;
-  qelrt_unit_slot* slots = nullptr;
-  std::size_t mask = 0;  // the slot count less one, a power of two less one
+  qelrt_unit_slots* block = nullptr;
   std::size_t count = 0;
 };
 
@@ -38,16 +44,12 @@ struct unit_table {
 // flush, which runs after static destructors.
 constinit unit_table table;
 
-// Whether the inline lookup may read the slots. Only a process with one
-// thread reads them, where their writer is the reader; relaxed order is
-// enough, and in a process with several threads what they hold does not
-// matter.
+// Whether the inline lookup may read the slots.
 std::atomic<bool> direct_lookups{false};
 
 void publish_slots() {
-  const bool allowed = direct_lookups.load();
-  __atomic_store_n(&qelrt_direct_index.slots, allowed ? table.slots : nullptr, __ATOMIC_RELAXED);
-  __atomic_store_n(&qelrt_direct_index.mask, table.mask, __ATOMIC_RELAXED);
+  __atomic_store_n(&qelrt_direct_slots, direct_lookups.load() ? table.block : nullptr,
+                   __ATOMIC_RELEASE);
 }
 
 // A lock on the table where the process has several threads.
@@ -66,24 +68,30 @@ class table_guard {
   bool locked_;
 };
 
+// The free slot where number goes, in a block being filled by this thread.
+qelrt_unit_slot& free_slot(qelrt_unit_slots& block, std::int64_t number) {
+  qelrt_unit_slot* const slots = block.slots();
+  std::size_t index = unit_slot_hash(number) & block.mask;
+  while (slots[index].unit != nullptr) index = (index + 1) & block.mask;
+  return slots[index];
+}
+
 // Makes room for one more unit: false when there is no memory for it.
 bool make_room() {
-  const std::size_t capacity = table.slots == nullptr ? 0 : table.mask + 1;
+  const std::size_t capacity = table.block == nullptr ? 0 : table.block->mask + 1;
   if (2 * (table.count + 1) <= capacity) return true;
   const std::size_t grown = capacity == 0 ? 16 : 2 * capacity;
-  const std::size_t mask = grown - 1;
-  auto* slots = static_cast<qelrt_unit_slot*>(std::calloc(grown, sizeof(qelrt_unit_slot)));
-  if (slots == nullptr) return false;
+  auto* block = static_cast<qelrt_unit_slots*>(
+      std::calloc(1, sizeof(qelrt_unit_slots) + grown * sizeof(qelrt_unit_slot)));
+  if (block == nullptr) return false;
+  block->mask = grown - 1;
+  block->replaced = table.block;
   for (std::size_t index = 0; index < capacity; ++index)
-    if (const qelrt_unit_slot& old = table.slots[index]; old.unit != nullptr)
-      unit_slot(slots, mask, old.number) = old;
-  qelrt_unit_slot* const replaced = table.slots;
-  table.slots = slots;
-  table.mask = mask;
-  // The inline lookup never sees the old slots again before they go: it
-  // runs only on this thread, in a process that has no other.
+    if (const qelrt_unit_slot& old = table.block->slots()[index]; old.unit != nullptr)
+      free_slot(*block, old.number) = old;
+  // Filled before anyone sees it.
+  __atomic_store_n(&table.block, block, __ATOMIC_RELEASE);
   publish_slots();
-  std::free(replaced);
   return true;
 }
 
@@ -115,20 +123,23 @@ void unlock_held_stream(unit_entry& entry) {
 }  // namespace
 
 unit_entry* find_entry(std::int64_t number) {
-  table_guard guard;
-  if (table.slots == nullptr) return nullptr;
-  return entry_of(unit_slot(table.slots, table.mask, number).unit);
+  qelrt_unit_slots* const block = __atomic_load_n(&table.block, __ATOMIC_ACQUIRE);
+  if (block == nullptr) return nullptr;
+  return entry_of(find_in_slots(*block, number));
 }
 
 unit_entry* find_or_create_entry(std::int64_t number) {
   table_guard guard;
-  if (table.slots != nullptr)
-    if (unit_record* found = unit_slot(table.slots, table.mask, number).unit; found != nullptr)
+  if (table.block != nullptr)
+    if (unit_record* found = find_in_slots(*table.block, number); found != nullptr)
       return entry_of(found);
   if (!make_room()) return nullptr;
   auto* fresh = new (std::nothrow) unit_entry(number);
   if (fresh == nullptr) return nullptr;
-  unit_slot(table.slots, table.mask, number) = qelrt_unit_slot{number, fresh};
+  // The number first: a lookup that sees the unit compares it.
+  qelrt_unit_slot& slot = free_slot(*table.block, number);
+  slot.number = number;
+  __atomic_store_n(&slot.unit, static_cast<unit_record*>(fresh), __ATOMIC_RELEASE);
   ++table.count;
   return fresh;
 }
@@ -138,12 +149,12 @@ std::vector<unit_entry*> all_entries() {
   // Copied out so that no unit is held under the table's lock. Without
   // memory for the list, the units found so far are all there is.
   table_guard guard;
-  if (table.slots == nullptr) return entries;
-  const std::size_t capacity = table.mask + 1;
+  if (table.block == nullptr) return entries;
+  const std::size_t capacity = table.block->mask + 1;
   try {
     entries.reserve(table.count);
     for (std::size_t index = 0; index < capacity; ++index)
-      if (unit_record* unit = table.slots[index].unit; unit != nullptr)
+      if (unit_record* unit = table.block->slots()[index].unit; unit != nullptr)
         entries.push_back(entry_of(unit));
   } catch (const std::bad_alloc&) {
   }
@@ -164,14 +175,15 @@ void forget_other_threads_holds() {
   // The lock of a unit that another thread held, or was taking, when the
   // process forked would stay taken for good.
   start_afresh_after_fork(table.lock);
-  if (table.slots == nullptr) return;
-  const std::size_t capacity = table.mask + 1;
+  if (table.block == nullptr) return;
+  const std::size_t capacity = table.block->mask + 1;
   for (std::size_t index = 0; index < capacity; ++index) {
-    unit_record* unit = table.slots[index].unit;
+    unit_record* unit = table.block->slots()[index].unit;
     if (unit == nullptr) continue;
     unit_entry& entry = *entry_of(unit);
+    // An inline hold records no holder: it is never this thread's here.
     if (entry.hold.took_unit_lock && pthread_equal(entry.hold.holder, self) != 0) continue;
-    if (start_afresh_after_fork(entry.lock)) entry.hold = hold_state{};
+    if (entry.lock.start_afresh()) entry.hold = hold_state{};
   }
 }
 
@@ -223,6 +235,16 @@ std::FILE* detach_stream(unit_entry& entry) {
   entry.hold.stream_at_lookup = nullptr;
   entry.hold.took_stream_lock = false;
   return stream;
+}
+
+QELRT_EXPORT void hold_lock::wait_for_lock() {
+  // Marked as waited for, so that the holder's unlock wakes a waiter.
+  while (__atomic_exchange_n(&state_, 2, __ATOMIC_ACQUIRE) != 0)
+    syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+}
+
+QELRT_EXPORT void hold_lock::wake_waiter() {
+  syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace qelrt

@@ -317,13 +317,109 @@ TEST(RuntimeInlineLookup, IsRefusedWhileLookupsFailAndBeforeInitialisation) {
   EXPECT_EQ(qelrt::disconnect(58), 0);
 }
 
-TEST(RuntimeInlineLookup, IsRefusedOnceTheProcessHasAnotherThread) {
+// With several threads an inline hold takes the unit's lock, and only that:
+// another thread's inline hold is refused (and left to the runtime, which
+// waits) until the release, and the unit's stream stays free.
+TEST(RuntimeInlineLookup, TakesTheUnitsLockOnceTheProcessHasAnotherThread) {
   scratch_directory scratch;
-  connect_unit(59, scratch);
+  ASSERT_EQ(qelrt::connect_file(59, scratch.path("locked").c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
+            0);
   std::thread([] {}).join();
   qelrt::direct_hold hold;
-  EXPECT_FALSE(qelrt::hold_directly(59, hold));
+  ASSERT_TRUE(qelrt::hold_directly(59, hold));
+  EXPECT_TRUE(hold.locked);
+  std::thread([] {
+    qelrt::direct_hold other;
+    EXPECT_FALSE(qelrt::hold_directly(59, other));
+  }).join();
+  EXPECT_TRUE(lockable_elsewhere(hold.unit->stream));
+  std::atomic<bool> released{false};
+  std::thread waiter([&] {
+    held_unit unit(59);
+    EXPECT_TRUE(released.load());
+  });
+  // Gives the waiter time to reach the lock it must wait on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
+  qelrt::release_directly(hold);
+  waiter.join();
+  std::thread([] {
+    qelrt::direct_hold other;
+    EXPECT_TRUE(qelrt::hold_directly(59, other));
+    qelrt::release_directly(other);
+  }).join();
   EXPECT_EQ(qelrt::disconnect(59), 0);
+}
+
+// A stream handed to the program is used with stdio's locks: a hold must
+// take the stream's lock, which the inline one does not.
+TEST(RuntimeInlineLookup, LeavesAUnitWhoseStreamWasHandedOutToTheRuntime) {
+  scratch_directory scratch;
+  ASSERT_EQ(qelrt::connect_file(61, scratch.path("given").c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
+            0);
+  std::thread([] {}).join();
+  std::FILE* stream = nullptr;
+  {
+    held_unit unit(61);
+    unit->state |= unit_stream_given;
+    stream = unit->stream;
+  }
+  qelrt::direct_hold hold;
+  EXPECT_FALSE(qelrt::hold_directly(61, hold));
+  {
+    held_unit unit(61);
+    EXPECT_FALSE(lockable_elsewhere(stream));
+  }
+  EXPECT_EQ(qelrt::disconnect(61), 0);
+  ASSERT_EQ(qelrt::connect_file(61, scratch.path("given").c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
+            0);
+  EXPECT_TRUE(qelrt::hold_directly(61, hold)) << "a new connection has not handed it out";
+  qelrt::release_directly(hold);
+  EXPECT_EQ(qelrt::disconnect(61), 0);
+}
+
+// Lookups take no lock of the table: while one thread adds units enough to
+// grow it many times, others keep finding theirs, inline and through the
+// runtime.
+TEST(RuntimeInlineLookup, FindsUnitsWhileAnotherThreadGrowsTheTable) {
+  scratch_directory scratch;
+  const std::vector<std::int64_t> numbers = {62, 63, 4096, 70000};
+  for (std::int64_t number : numbers)
+    ASSERT_EQ(qelrt::connect_file(number, scratch.path(std::to_string(number)).c_str(),
+                                  qelrt::access_mode::write, qelrt::transfer_path::descriptor),
+              0);
+  std::atomic<bool> growing{true};
+  std::atomic<long> missed{0};
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < 3; ++reader)
+    readers.emplace_back([&, reader] {
+      do {
+        for (std::int64_t number : numbers) {
+          qelrt::direct_hold hold;
+          if (qelrt::hold_directly(number, hold)) {
+            if ((hold.unit->state & unit_open) == 0) ++missed;
+            qelrt::release_directly(hold);
+          } else if (reader == 0) {
+            held_unit unit(number);
+            if (unit.status() != 0 || (unit->state & unit_open) == 0) ++missed;
+          }
+        }
+      } while (growing);
+    });
+  const std::string path = scratch.path("grown");
+  for (std::int64_t number = 1'000'000; number < 1'020'000; ++number) {
+    ASSERT_EQ(qelrt::connect_file(number, path.c_str(), qelrt::access_mode::write,
+                                  qelrt::transfer_path::descriptor),
+              0);
+    ASSERT_EQ(qelrt::disconnect(number), 0);
+  }
+  growing = false;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(missed, 0);
+  for (std::int64_t number : numbers) EXPECT_EQ(qelrt::disconnect(number), 0);
 }
 
 // As ReleaseUnlocksAStreamAttachedDuringTheHold, for a hold taken inline.

@@ -175,7 +175,10 @@ QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
     return host_unit_stream(*lunit, descriptor);
   }
   unit_record& unit = held.unit();
-  if (unit.stream != nullptr) return address_of(unit.stream);
+  if (unit.stream != nullptr) {
+    unit.state |= unit_stream_given;
+    return address_of(unit.stream);
+  }
   if (unit.fd < 0 || unit.fd > largest_stream_descriptor) return -1;
   const std::uint32_t output_pending = unit_writable | unit_writing;
   if ((unit.state & output_pending) == output_pending) {
@@ -191,5 +194,6 @@ QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
   // Held like the unit; the release unlocks it.
   flockfile(stream);
   unit.stream = stream;
+  unit.state |= unit_stream_given;
   return address_of(stream);
 }

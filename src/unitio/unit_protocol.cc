@@ -130,11 +130,12 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark) {
   return status;
 }
 
-int read_stream_refilling(unit_record& unit, std::FILE* stream, char* ch) {
+int read_stream_refilling(unit_record& unit, bool locked, std::FILE* stream, char* ch) {
   const int byte = getc_unlocked(stream);
-  if (byte == EOF) return stream_read_failure(unit, ch, end_mark::none);
-  *ch = static_cast<char>(byte);
-  return 0;
+  const int status = byte != EOF ? 0 : stream_read_failure(unit, ch, end_mark::none);
+  if (byte != EOF) *ch = static_cast<char>(byte);
+  qelrt::end_direct_hold(&unit, locked);
+  return status;
 }
 
 int read_character(unit_record& unit, char* ch, hidden_length ch_len, end_mark mark) {

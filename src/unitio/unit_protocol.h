@@ -75,30 +75,36 @@ int write_character(unit_record& unit, const char* ch, hidden_length ch_len);
 // What getc_unlocked's EOF on the unit's stream means: end of file or an error.
 int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 
-// The next byte of a held, reading unit's stream, refilling its buffer
-// (fgetc_'s fast path): 0, -1 at end of file, or an error number.
-[[gnu::noinline]] int read_stream_refilling(unit_record& unit, std::FILE* stream, char* ch);
-
 // The fast paths of fgetc_ and fputc_, which need no call of the runtime:
 // the unit is held inline (which implies an initialised runtime and a unit
-// number that is not negative), is open, and is already reading with a
-// byte at hand, or is free to take a byte into its stream. Anything else
-// is handed, untouched, to the routine's common order, which does the
-// whole work; a unit that has no record, or whose record is closed, is not
-// ours and goes straight to the routine's path for units elsewhere. Neither path attaches
-// a stream, so their holds end with nothing to release
-// (qelrt::release_directly would find nothing to do).
+// number that is not negative; in a process with several threads, the
+// unit's own lock and not its stream's), is open, and is already reading
+// with a byte at hand, or is free to take a byte into its stream. Anything
+// else is handed, untouched and released, to the routine's common order,
+// which does the whole work; a unit that has no record, or whose record is
+// closed, is not ours and goes straight to the routine's path for units
+// elsewhere. Neither path attaches a stream.
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
 using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
 
+// The next byte of a unit held inline and reading, from its stream,
+// refilling its buffer (fgetc_'s fast path), then the end of the hold
+// (qelrt::end_direct_hold): 0, -1 at end of file, or an error number.
+[[gnu::noinline]] int read_stream_refilling(unit_record& unit, bool locked, std::FILE* stream,
+                                            char* ch);
+
 // Where a fast path goes: on with a unit held inline and open, to the path
 // for units elsewhere (no record, or a closed one), or to the common order.
+// Only a unit held open is still held.
 enum class fast_route { held_open, elsewhere, common_order };
 
+template <bool locking>
 inline fast_route route_directly(std::int32_t lunit, qelrt::direct_hold& hold) {
-  switch (qelrt::look_up_directly(lunit, hold)) {
+  switch (qelrt::look_up_directly_as<locking>(lunit, hold)) {
     case qelrt::direct_lookup::held:
-      return (hold.unit->state & unit_open) != 0 ? fast_route::held_open : fast_route::elsewhere;
+      if ((hold.unit->state & unit_open) != 0) return fast_route::held_open;
+      qelrt::end_direct_hold(hold.unit, locking);
+      return fast_route::elsewhere;
     case qelrt::direct_lookup::absent:
       return fast_route::elsewhere;
     case qelrt::direct_lookup::unknown:
@@ -107,53 +113,91 @@ inline fast_route route_directly(std::int32_t lunit, qelrt::direct_hold& hold) {
   return fast_route::common_order;
 }
 
-template <read_routine common_order, read_routine elsewhere>
-inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
+// One fast path, for a process with one thread (inline) or with several
+// (locking, out of line: the first needs no stack frame).
+template <read_routine common_order, read_routine elsewhere, bool locking>
+inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len) {
   qelrt::direct_hold hold;
-  if (const fast_route route = route_directly(lunit, hold); route != fast_route::held_open)
+  if (const fast_route route = route_directly<locking>(lunit, hold);
+      route != fast_route::held_open)
     return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
                                           : common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
   // Preconnected units may be the program's own runtime's: the common
   // order decides.
   constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
-  if ((unit.state & (ready | unit_writing | unit_preconnected)) != ready || ch_len <= 0)
-    return common_order(lunit, ch, ch_len);
-  if (unit.cursor < unit.data_end) {
-    *ch = *unit.cursor++;
-    return 0;
-  }
   std::FILE* const stream = hold.stream_at_lookup;
-  if (stream == nullptr || unit.buffer_base == nullptr) return common_order(lunit, ch, ch_len);
-  // The unit is held, and with it its stream. A byte in stdio's buffer is
-  // taken as its getc takes it; a refill is out of line, so that this path
-  // needs no stack frame.
+  if ((unit.state & (ready | unit_writing | unit_preconnected)) == ready && ch_len > 0) {
+    if (unit.cursor < unit.data_end) {
+      *ch = *unit.cursor++;
+      qelrt::end_direct_hold(&unit, locking);
+      return 0;
+    }
+    if (stream != nullptr && unit.buffer_base != nullptr) {
+      // The unit is held, and with it its stream. A byte in stdio's buffer
+      // is taken as its getc takes it; a refill is out of line.
 #ifdef __GLIBC__
-  if (stream->_IO_read_ptr < stream->_IO_read_end) {
-    *ch = *stream->_IO_read_ptr++;
-    return 0;
-  }
+      if (stream->_IO_read_ptr < stream->_IO_read_end) {
+        *ch = *stream->_IO_read_ptr++;
+        qelrt::end_direct_hold(&unit, locking);
+        return 0;
+      }
 #endif
-  return read_stream_refilling(unit, stream, ch);
+      return read_stream_refilling(unit, locking, stream, ch);
+    }
+  }
+  qelrt::end_direct_hold(&unit, locking);
+  return common_order(lunit, ch, ch_len);
 }
 
-template <write_routine common_order, write_routine elsewhere>
-inline int write_character_directly(std::int32_t lunit, const char* ch,
-                                    hidden_length ch_len) {
+template <read_routine common_order, read_routine elsewhere>
+[[gnu::noinline]] int read_character_locking(std::int32_t lunit, char* ch,
+                                             hidden_length ch_len) {
+  return read_character_as<common_order, elsewhere, true>(lunit, ch, ch_len);
+}
+
+template <read_routine common_order, read_routine elsewhere>
+inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
+  if (!qelrt::one_thread())
+    return read_character_locking<common_order, elsewhere>(lunit, ch, ch_len);
+  return read_character_as<common_order, elsewhere, false>(lunit, ch, ch_len);
+}
+
+template <write_routine common_order, write_routine elsewhere, bool locking>
+inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length ch_len) {
   qelrt::direct_hold hold;
-  if (const fast_route route = route_directly(lunit, hold); route != fast_route::held_open)
+  if (const fast_route route = route_directly<locking>(lunit, hold);
+      route != fast_route::held_open)
     return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
                                           : common_order(lunit, ch, ch_len);
   unit_record& unit = *hold.unit;
+  std::FILE* const stream = hold.stream_at_lookup;
   // Not reading, and no output of the runtime's waiting in the buffer
   // (without a buffer both pointers are null).
   const std::uint32_t state = unit.state;
   constexpr std::uint32_t ready = unit_open | unit_writable;
   if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
-      hold.stream_at_lookup == nullptr ||
-      ((state & unit_writing) != 0 && unit.data_start < unit.data_end))
+      stream == nullptr || ((state & unit_writing) != 0 && unit.data_start < unit.data_end)) {
+    qelrt::end_direct_hold(&unit, locking);
     return common_order(lunit, ch, ch_len);
-  return putc_unlocked(*ch, hold.stream_at_lookup) == EOF ? host_failure() : 0;
+  }
+  const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
+  qelrt::end_direct_hold(&unit, locking);
+  return status;
+}
+
+template <write_routine common_order, write_routine elsewhere>
+[[gnu::noinline]] int write_character_locking(std::int32_t lunit, const char* ch,
+                                              hidden_length ch_len) {
+  return write_character_as<common_order, elsewhere, true>(lunit, ch, ch_len);
+}
+
+template <write_routine common_order, write_routine elsewhere>
+inline int write_character_directly(std::int32_t lunit, const char* ch,
+                                    hidden_length ch_len) {
+  if (!qelrt::one_thread())
+    return write_character_locking<common_order, elsewhere>(lunit, ch, ch_len);
+  return write_character_as<common_order, elsewhere, false>(lunit, ch, ch_len);
 }
 
 // Pushes the pending output of a held, open unit to its file (flush_): 0

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,10 +58,10 @@ extern "C" __attribute__((visibility("default"))) int stat64(const char* path,
 
 namespace {
 
-// While the process has one thread, a small unit is held by the runtime's
-// inline lookup, which the counted operations never see; once a thread has
-// run, every hold goes through them.
-void take_holds_through_the_runtime() { std::thread([] {}).join(); }
+// A unit whose record exists is held by the runtime's inline lookup, which
+// the counted operations never see; while this is armed every hold goes
+// through them.
+void take_holds_through_the_runtime() { qelrt::testing::refuse_inline_holds(true); }
 
 constexpr std::size_t elements = 13;
 using array_32 = std::array<std::int32_t, elements>;
@@ -161,6 +160,7 @@ class FileStatus : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     qelrt::testing::fail_lookups(0);
+    qelrt::testing::refuse_inline_holds(false);
     doctored_path.clear();
   }
 

@@ -13,6 +13,9 @@ void fail_next_initialisation(std::int32_t number);
 void forget_initialisation();
 // While non-zero, __f90_get_numbered_unit_r returns number and holds nothing.
 void fail_lookups(std::int32_t number);
+// While set, no unit is held inline (qelrt/unit.h): every hold is taken by
+// __f90_get_numbered_unit_r.
+void refuse_inline_holds(bool refused);
 // While non-zero, __f90_flush_unit_r returns number and changes nothing.
 void fail_flushes(std::int32_t number);
 // Calls of __f90_flush_unit_r so far (also those that failed).

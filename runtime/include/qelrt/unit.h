@@ -32,6 +32,11 @@ enum : std::uint32_t {
   // until it is written: each write, flush, read or seek writes it first or
   // reports the refusal again.
   unit_output_kept = 0x2000,
+  // The unit's stream was handed to the program, which may use it from any
+  // thread with stdio's own locking calls: every hold takes the stream's
+  // lock too, and so no inline hold is taken in a process with several
+  // threads. Set by whoever hands it out; cleared when the unit closes.
+  unit_stream_given = 0x4000,
 };
 
 // An I/O error handler: the address of a Fortran procedure.
@@ -98,19 +103,22 @@ void __f90_cleanup(void);
 
 // For the inline lookup below: every unit that has a record, by number, in
 // mask + 1 slots (a power of two) probed from unit_slot_hash(number) & mask,
-// one after the other; slots is null
-// while no lookup may be made inline (the runtime not initialised, or a
-// test fault of lookups armed). Only a process with one thread reads it, so
-// its writer is the reader: relaxed atomic order is enough.
+// one after the other. A block is published whole (its mask with its
+// slots) and never freed, so that a thread may probe one that a growing
+// table has just replaced; a slot is filled number first, then unit, with
+// release order, and never emptied.
 struct qelrt_unit_slot {
   std::int64_t number;
   unit_record* unit;  // null: a free slot, where the probe for a number ends
 };
-struct qelrt_unit_index {
-  qelrt_unit_slot* slots;
-  std::size_t mask;  // pointer-wide, so that it is read in one load anywhere
+struct qelrt_unit_slots {
+  std::size_t mask;
+  qelrt_unit_slots* replaced;  // the block this one took the place of
+  qelrt_unit_slot* slots() { return reinterpret_cast<qelrt_unit_slot*>(this + 1); }
 };
-extern qelrt_unit_index qelrt_direct_index;
+// The current block, or null while no lookup may be made inline (the
+// runtime not initialised, or a test fault of lookups armed).
+extern qelrt_unit_slots* qelrt_direct_slots;
 
 // Message texts: runtime errors (1000 to 1999), program errors (2000 up), and
 // the runtime's own messages by number. Null when there is no text.
@@ -126,17 +134,59 @@ void __f90_write_loc(const std::int32_t* location);
 }  // extern "C"
 
 // The inline fast path of __f90_get_numbered_unit_r and __f90_release_unit,
-// as a C library's getc macro is of its stream functions. In a process that
-// has one thread a hold takes no lock, so a unit whose record exists is held
-// by finding it; its release does what __f90_release_unit does for a hold
-// that took no lock: it unlocks a stream that was attached (and so locked)
-// during the hold. Everything else goes through the two operations.
+// as a C library's getc macro is of its stream functions. A unit whose
+// record exists is held by finding it: in a process that has one thread
+// with no lock at all, in one that has several with the unit's own lock
+// when nobody else has it. That hold leaves the unit's stream unlocked: the
+// stream is touched only under a hold of its unit, unless it was handed out
+// (unit_stream_given), and then the hold is left to the operations. Its
+// release does what __f90_release_unit does: it unlocks a stream that was
+// attached (and so locked) during the hold, then the unit.
 namespace qelrt {
+
+// The lock of a unit that every hold takes in a process with several
+// threads: 0 free, 1 held, 2 held with a thread waiting for it (on a
+// futex). Taking and giving back a free lock are one atomic operation
+// each, inline; only a lock another thread has goes to the runtime.
+class hold_lock {
+ public:
+  constexpr hold_lock() = default;
+  hold_lock(const hold_lock&) = delete;
+  hold_lock& operator=(const hold_lock&) = delete;
+
+  bool try_lock() {
+    std::uint32_t free = 0;
+    return __atomic_compare_exchange_n(&state_, &free, 1, false, __ATOMIC_ACQUIRE,
+                                       __ATOMIC_RELAXED);
+  }
+  void lock() {
+    if (!try_lock()) wait_for_lock();
+  }
+  void unlock() {
+    if (__atomic_exchange_n(&state_, 0, __ATOMIC_RELEASE) == 2) wake_waiter();
+  }
+  // In the child of fork, where the thread that had it is gone: free again.
+  // True when it was taken.
+  bool start_afresh() { return __atomic_exchange_n(&state_, 0, __ATOMIC_RELAXED) != 0; }
+
+ private:
+  void wait_for_lock();
+  void wake_waiter();
+
+  std::uint32_t state_ = 0;
+};
+
+// A unit record with its lock, as the table keeps every unit.
+struct lockable_record : unit_record {
+  constexpr lockable_record() : unit_record{} {}
+  hold_lock lock;
+};
 
 // A hold taken inline, and what its release needs.
 struct direct_hold {
   unit_record* unit = nullptr;
   std::FILE* stream_at_lookup = nullptr;
+  bool locked = false;
 };
 
 // Where a unit's probe starts, masked: the middle bits of a Fibonacci
@@ -145,18 +195,20 @@ inline std::uint64_t unit_slot_hash(std::int64_t number) {
   return (static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u) >> 32;
 }
 
-// The slot of number among slots: its own, or the free one where its probe
-// ends (the table is never full).
-inline qelrt_unit_slot& unit_slot(qelrt_unit_slot* slots, std::size_t mask,
-                                  std::int64_t number) {
-  std::size_t index = unit_slot_hash(number) & mask;
-  // Most numbers are found at their first slot: that probe is the straight
-  // path of the inline lookup.
-  if (slots[index].number == number || slots[index].unit == nullptr) [[likely]]
-    return slots[index];
-  do index = (index + 1) & mask;
-  while (slots[index].unit != nullptr && slots[index].number != number);
-  return slots[index];
+// The unit of number in a published block, or null: its probe ends at the
+// first free slot (the table is never full). Safe beside a thread that
+// fills slots: a slot's number is read only once its unit is seen, and was
+// written before it.
+inline unit_record* find_in_slots(qelrt_unit_slots& block, std::int64_t number) {
+  qelrt_unit_slot* const slots = block.slots();
+  std::size_t index = unit_slot_hash(number) & block.mask;
+  for (;;) {
+    unit_record* const unit = __atomic_load_n(&slots[index].unit, __ATOMIC_ACQUIRE);
+    // Most numbers are found at their first slot.
+    if (unit == nullptr || slots[index].number == number) [[likely]]
+      return unit;
+    index = (index + 1) & block.mask;
+  }
 }
 
 enum class direct_lookup {
@@ -166,27 +218,47 @@ enum class direct_lookup {
   unknown,  // ask __f90_get_numbered_unit_r
 };
 
-// Looks unit number up inline, holding it when it has a record. Unknown
-// with several threads, before initialisation and for a negative number
-// (which never has a record).
-inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
+// Whether the process has one thread: glibc says so cheaply (false where
+// nobody says).
+inline bool one_thread() {
 #if QELRT_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded == 0) return direct_lookup::unknown;
-  qelrt_unit_slot* slots = __atomic_load_n(&qelrt_direct_index.slots, __ATOMIC_RELAXED);
-  if (slots == nullptr) return direct_lookup::unknown;
-  const std::size_t mask = __atomic_load_n(&qelrt_direct_index.mask, __ATOMIC_RELAXED);
-  const qelrt_unit_slot& slot = unit_slot(slots, mask, number);
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
+
+// Looks unit number up inline, holding it when it has a record, with the
+// unit's lock where the process has several threads (locking, which the
+// caller has just asked one_thread for). Unknown before initialisation,
+// for a negative number (which never has a record), and with several
+// threads for a unit that another thread holds or whose stream was handed
+// out.
+template <bool locking>
+inline direct_lookup look_up_directly_as(std::int64_t number, direct_hold& hold) {
+  qelrt_unit_slots* const block = __atomic_load_n(&qelrt_direct_slots, __ATOMIC_ACQUIRE);
+  if (block == nullptr) return direct_lookup::unknown;
+  unit_record* const unit = find_in_slots(*block, number);
   // A negative number has no record either, but its refusal is the
   // runtime's to give.
-  if (slot.unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
-  hold.unit = slot.unit;
-  hold.stream_at_lookup = slot.unit->stream;
+  if (unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
+  if constexpr (locking) {
+    hold_lock& lock = static_cast<lockable_record*>(unit)->lock;
+    if (!lock.try_lock()) return direct_lookup::unknown;
+    if ((unit->state & unit_stream_given) != 0) {
+      lock.unlock();
+      return direct_lookup::unknown;
+    }
+  }
+  hold.unit = unit;
+  hold.stream_at_lookup = unit->stream;
+  hold.locked = locking;
   return direct_lookup::held;
-#else
-  (void)number;
-  (void)hold;
-  return direct_lookup::unknown;
-#endif
+}
+
+inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
+  return one_thread() ? look_up_directly_as<false>(number, hold)
+                      : look_up_directly_as<true>(number, hold);
 }
 
 // Holds unit number inline and returns true, or returns false when the
@@ -195,10 +267,17 @@ inline bool hold_directly(std::int64_t number, direct_hold& hold) {
   return look_up_directly(number, hold) == direct_lookup::held;
 }
 
+// Ends an inline hold of unit during which no stream was attached: its
+// lock, where the hold took it.
+inline void end_direct_hold(unit_record* unit, bool locked) {
+  if (locked) static_cast<lockable_record*>(unit)->lock.unlock();
+}
+
 // Ends a hold taken by hold_directly.
 inline void release_directly(const direct_hold& hold) {
   std::FILE* stream = hold.unit->stream;
   if (stream != hold.stream_at_lookup && stream != nullptr) funlockfile(stream);
+  end_direct_hold(hold.unit, hold.locked);
 }
 
 }  // namespace qelrt

@@ -17,6 +17,7 @@
 
 #include "fortran_text.h"
 #include "libqel.h"
+#include "qelrt/testing.h"
 #include "unit_fixture.h"
 
 using qelrt::access_mode;
@@ -347,20 +348,32 @@ TEST_F(UnitHandles, AFailedFdopenLeavesTheUnitWithoutAStream) {
 }
 
 TEST_F(UnitHandles, TheNewStreamIsHeldWithTheUnitAndFreeAfterIt) {
-  // The runtime holds units without locks while the process has one thread.
-  for (const bool threads_running : {false, true}) {
-    SCOPED_TRACE(threads_running ? "with threads" : "with one thread");
-    const std::int32_t case_unit = threads_running ? 51 : 50;
+  struct hold_case {
+    const char* what;
+    bool threads_running;
+    bool through_runtime;  // else held inline, which the watch does not see
+  };
+  const hold_case cases[] = {
+      {"one thread", false, false},
+      {"several threads, held inline", true, false},
+      {"several threads, held by the runtime", true, true},
+  };
+  std::int32_t case_unit = 50;
+  for (const hold_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++case_unit;
     connect_file(case_unit, access_mode::read_write, transfer_path::descriptor);
-    if (threads_running) std::thread([] {}).join();
+    if (c.threads_running) std::thread([] {}).join();
+    qelrt::testing::refuse_inline_holds(c.through_runtime);
+    stream_lock_at_release = 0;
     watch_releases = true;
     std::FILE* stream = stream_at(getfilep_(&case_unit));
     watch_releases = false;
+    qelrt::testing::refuse_inline_holds(false);
     ASSERT_NE(stream, stream_at(-1));
-    // With one thread the release is the runtime's inline one, which the
-    // watch does not see; the stream being free afterwards shows the lock
-    // was taken and given back once.
-    if (threads_running) {
+    // The stream being free afterwards shows the lock was taken and given
+    // back once.
+    if (c.through_runtime) {
       EXPECT_NE(stream_lock_at_release, 0) << "the stream was free while the unit was held";
     }
     EXPECT_EQ(try_lock_elsewhere(stream), 0);

@@ -213,12 +213,14 @@ TEST_F(CharacterFailures, BufferThatCannotBeAllocatedIsEnomemAndTheReadingBitSta
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // Connected first: the unit's record is made then, its buffer only at
+    // the first read.
+    if (connect("in", access_mode::read, transfer_path::descriptor, huge_buffer) != 0)
+      _exit(11);
     if (!pointers_are_32_bits) {
       const rlimit limit{std::size_t{1} << 31, std::size_t{1} << 31};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
     }
-    if (connect("in", access_mode::read, transfer_path::descriptor, huge_buffer) != 0)
-      _exit(11);
     char ch = 'k';
     errno = 0;
     if (get(unit, ch) != ENOMEM || errno != ENOMEM || ch != 'k') _exit(12);
@@ -725,6 +727,39 @@ TEST_P(Threads, TwoReadersOnOneUnitShareItsBytesExactlyOnce) {
   const unit_record record = record_of(unit);
   EXPECT_EQ(record.cursor, record.data_end);
   EXPECT_EQ(tell(unit), count);
+}
+
+// A record is written under one hold: a character another thread puts
+// lands before or after it, never inside.
+TEST_P(Threads, CharactersBesideRecordsNeverLandInsideOne) {
+  ASSERT_EQ(connect("out", access_mode::write, 32), 0);
+  constexpr int count = 5000;
+  const std::string record = "a whole record";
+  std::thread recorder([&] {
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(qelrt::write_record(unit, record.data(), record.size()), 0);
+  });
+  std::thread putter([&] {
+    for (int i = 0; i < count; ++i) ASSERT_EQ(put(unit, '#'), 0);
+  });
+  recorder.join();
+  putter.join();
+  ASSERT_EQ(qelrt::disconnect(unit), 0);
+  const std::string text = contents(file("out"));
+  const std::string line = record + "\n";
+  int records = 0, characters = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, line.size(), line) == 0) {
+      ++records;
+      at += line.size();
+    } else {
+      ASSERT_EQ(text[at], '#') << "inside a record at " << at;
+      ++characters;
+      ++at;
+    }
+  }
+  EXPECT_EQ(records, count);
+  EXPECT_EQ(characters, count);
 }
 
 TEST_P(Threads, ReadersWritersAndTellersKeepTheUnitWhole) {
