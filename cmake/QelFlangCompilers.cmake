@@ -72,6 +72,7 @@ list(SORT QEL_FLANG_VERSIONS COMPARE NATURAL ORDER DESCENDING)
 
 macro(qel_select_flang version)
   set(QEL_FLANG ${QEL_FLANG_${version}})
+  set(QEL_FLANG_VERSION ${version})
   set(QEL_FLANG_TAG flang${version})
   set(QEL_FLANG_MODULE_DIRECTORY ${CMAKE_BINARY_DIR}/flang-${version}-modules)
   set(QEL_FLANG_MODULES_TARGET qel_flang_${version}_modules)

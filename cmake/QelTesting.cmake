@@ -62,6 +62,33 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   set(QEL_FLANG_CLIENT_VERSIONS ${QEL_FLANG_VERSIONS})
 endif()
 
+# Builds program name in this folder with the flang of qel_select_flang,
+# from SOURCES (paths as given), linked with the LIBRARIES (targets) and
+# found through them at run time; with MODULES against the library's modules
+# for that flang. DEPENDS: more files it is rebuilt after.
+function(qel_build_flang_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "MODULES" "" "SOURCES;LIBRARIES;DEPENDS")
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(options -O2)
+  set(depends ${arg_SOURCES} ${arg_DEPENDS} ${arg_LIBRARIES})
+  if(arg_MODULES)
+    list(APPEND options ${QEL_FLANG_DEFINES} -I${QEL_FLANG_MODULE_DIRECTORY})
+    list(APPEND depends ${QEL_FLANG_MODULES_TARGET})
+  endif()
+  set(libraries)
+  foreach(library IN LISTS arg_LIBRARIES)
+    list(APPEND libraries $<TARGET_FILE:${library}> -Wl,-rpath,$<TARGET_FILE_DIR:${library}>)
+  endforeach()
+  add_custom_command(OUTPUT ${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${program}.modules
+    COMMAND ${QEL_FLANG} ${options} -module-dir ${program}.modules ${arg_SOURCES}
+            -o ${program} ${libraries}
+    DEPENDS ${depends}
+    COMMENT "Building ${name} with flang ${QEL_FLANG_VERSION}"
+    VERBATIM)
+  add_custom_target(build_${name} ALL DEPENDS ${program})
+endfunction()
+
 function(qel_add_flang_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "QUADRUPLE" "" "SOURCES;ARGS")
   set(sources ${QEL_SOURCE_DIR}/tests/support/checks.f90)
@@ -74,17 +101,8 @@ function(qel_add_flang_test name)
       continue()
     endif()
     qel_flang_name(versioned ${name})
-    set(program ${CMAKE_CURRENT_BINARY_DIR}/${versioned})
-    set(module_directory ${program}.modules)
-    add_custom_command(OUTPUT ${program}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${module_directory}
-      COMMAND ${QEL_FLANG} -O2 -module-dir ${module_directory} ${sources} -o ${program}
-              -L$<TARGET_FILE_DIR:qel> -lqel -Wl,-rpath,$<TARGET_FILE_DIR:qel>
-      DEPENDS ${sources} qel
-      COMMENT "Building ${versioned} with flang ${version}"
-      VERBATIM)
-    add_custom_target(build_${versioned} ALL DEPENDS ${program})
-    add_test(NAME ${versioned} COMMAND ${program} ${arg_ARGS})
+    qel_build_flang_program(${versioned} SOURCES ${sources} LIBRARIES qel)
+    add_test(NAME ${versioned} COMMAND ${CMAKE_CURRENT_BINARY_DIR}/${versioned} ${arg_ARGS})
   endforeach()
 endfunction()
 
