@@ -15,7 +15,10 @@
 ! The second says how each child ends: exit, system (then exit), abort, or
 ! fork (a grandchild that writes and exits, then exit). Every child must end
 ! in time, no line the parent wrote before a fork may appear twice, and no
-! record that the other thread had begun may be written by a child.
+! record that the other thread had begun may be written by a child. The
+! forks are made on a third thread, started after the busy one (qemu-user
+! can start threads in a child only when it was forked on the thread started
+! last).
 ! The other thread's work, and its flags (in C: its stores must be seen).
 module busy_thread
   use, intrinsic :: iso_c_binding, only: c_bool
@@ -64,8 +67,80 @@ contains
 
 end module busy_thread
 
+! The forks, on a thread of their own, and how each child ends.
+module forking
+  use checks
+  use, intrinsic :: iso_c_binding, only: c_int32_t
+  implicit none
+  private
+  public :: fork_children, main_unit, main_path, most_children, children, pids, held, ending
+  interface
+    subroutine default_abort() bind(c, name='qel_test_default_abort')
+    end subroutine
+    integer(c_int32_t) function program_fork() bind(c, name='qel_test_program_fork')
+      import :: c_int32_t
+    end function
+  end interface
+  ! EXTERNAL: the compilers' own EXIT, ABORT and SYSTEM would not reach the
+  ! library.
+  integer, external :: fork, system, wait
+  external :: exit, abort
+  ! gfortran flushes its units in the order of their numbers and stops at
+  ! the first one left locked: the children's unit comes before the busy one.
+  integer, parameter :: main_unit = 20
+  character(len=*), parameter :: main_path = 'forked_children.main'
+  integer, parameter :: most_children = 16
+  integer :: children
+  integer(c_int32_t) :: pids(most_children)
+  logical :: held
+  character(len=16) :: ending
+
+contains
+
+  subroutine fork_children() bind(c)
+    integer :: k
+    do k = 1, children
+      write (main_unit, '(a, i0)') 'parent ', k
+      if (held) then
+        ! fork_ would wait for the held unit, as the runtime's own flush does.
+        flush (main_unit)
+        pids(k) = program_fork()
+      else
+        pids(k) = fork()
+      end if
+      if (pids(k) == 0) call end_child(k)
+      call check(pids(k) > 0, 'fork')
+    end do
+  end subroutine
+
+  subroutine end_child(k)
+    integer, intent(in) :: k
+    integer :: grandchild, status
+    if (held) write (main_unit, '(a, i0)') 'child ', k
+    select case (ending)
+    case ('exit')
+      call exit(0)
+    case ('system')
+      call exit(merge(0, 1, system('true') == 0))
+    case ('abort')
+      call default_abort()
+      call abort()
+    case ('fork')
+      grandchild = fork()
+      if (grandchild == 0) then
+        if (held) write (main_unit, '(a, i0)') 'grandchild ', k
+        call exit(0)
+      end if
+      call exit(merge(0, 1, wait(status) == grandchild .and. status == 0))
+    end select
+    call exit(2)
+  end subroutine
+
+end module forking
+
 program forked_children
   use busy_thread
+  use forking
   use checks
   use, intrinsic :: iso_c_binding, only: c_bool, c_funloc, c_funptr, c_int32_t
   implicit none
@@ -91,8 +166,10 @@ program forked_children
     logical(c_bool) function threads_counted() bind(c, name='qel_test_threads_counted')
       import :: c_bool
     end function
-    subroutine default_abort() bind(c, name='qel_test_default_abort')
-    end subroutine
+    integer(c_int32_t) function run_on_new_thread(body) bind(c, name='qel_test_run_on_new_thread')
+      import :: c_funptr, c_int32_t
+      type(c_funptr), value :: body
+    end function
     integer(c_int32_t) function aborted(status) bind(c, name='qel_test_aborted')
       import :: c_int32_t
       integer(c_int32_t), value :: status
@@ -101,24 +178,13 @@ program forked_children
       import :: c_int32_t
       integer(c_int32_t), value :: status
     end function
-    integer(c_int32_t) function program_fork() bind(c, name='qel_test_program_fork')
-      import :: c_int32_t
-    end function
   end interface
-  ! EXTERNAL: the compilers' own EXIT, ABORT and SYSTEM would not reach the
-  ! library.
-  integer, external :: fork, system, wait
-  external :: exit, abort
-  ! gfortran flushes its units in the order of their numbers and stops at
-  ! the first one left locked: the children's unit comes before the busy one.
-  integer, parameter :: main_unit = 20
-  character(len=*), parameter :: main_path = 'forked_children.main'
+  ! EXTERNAL: the compiler's own SYSTEM would not reach the library.
+  integer, external :: system
   character(len=*), parameter :: busy_path = 'forked_children.busy'
-  character(len=16) :: scenario, ending
-  integer, parameter :: most_children = 16
-  integer :: children, k
-  integer(c_int32_t) :: pids(most_children), statuses(most_children)
-  logical :: held
+  character(len=16) :: scenario
+  integer :: k
+  integer(c_int32_t) :: statuses(most_children)
 
   call get_command_argument(1, scenario)
   call get_command_argument(2, ending)
@@ -142,18 +208,7 @@ program forked_children
     call check(start_thread(c_funloc(write_busy_unit)), 0, 'thread started')
   end if
 
-  do k = 1, children
-    write (main_unit, '(a, i0)') 'parent ', k
-    if (held) then
-      ! fork_ would wait for the held unit, as the runtime's own flush does.
-      flush (main_unit)
-      pids(k) = program_fork()
-    else
-      pids(k) = fork()
-    end if
-    if (pids(k) == 0) call end_child(k)
-    call check(pids(k) > 0, 'fork')
-  end do
+  call check(run_on_new_thread(c_funloc(fork_children)), 0, 'forking thread started')
   call end_within(pids, children, 30, statuses)
 
   if (held) then
@@ -176,29 +231,6 @@ program forked_children
   call check_busy_file()
 
 contains
-
-  subroutine end_child(k)
-    integer, intent(in) :: k
-    integer :: grandchild, status
-    if (held) write (main_unit, '(a, i0)') 'child ', k
-    select case (ending)
-    case ('exit')
-      call exit(0)
-    case ('system')
-      call exit(merge(0, 1, system('true') == 0))
-    case ('abort')
-      call default_abort()
-      call abort()
-    case ('fork')
-      grandchild = fork()
-      if (grandchild == 0) then
-        if (held) write (main_unit, '(a, i0)') 'grandchild ', k
-        call exit(0)
-      end if
-      call exit(merge(0, 1, wait(status) == grandchild .and. status == 0))
-    end select
-    call exit(2)
-  end subroutine
 
   ! Each line of the parent once; in the held scenario each child's (and
   ! grandchild's) once too.

@@ -48,6 +48,14 @@ extern "C" std::int32_t qel_test_start_thread(void (*body)()) {
 
 extern "C" void qel_test_join_thread() { pthread_join(busy_thread, nullptr); }
 
+// Runs body on a thread of its own, to its end.
+extern "C" std::int32_t qel_test_run_on_new_thread(void (*body)()) {
+  pthread_t thread;
+  const int status = pthread_create(&thread, nullptr, run_body, reinterpret_cast<void*>(body));
+  if (status == 0) pthread_join(thread, nullptr);
+  return status;
+}
+
 extern "C" void qel_test_ask_stop() { stop_asked.store(true); }
 extern "C" bool qel_test_stop_asked() { return stop_asked.load(); }
 
