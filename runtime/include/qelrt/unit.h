@@ -43,8 +43,8 @@ enum : std::uint32_t {
 using io_error_handler = void (*)();
 
 // The part of a unit that the service library reads and writes. The runtime's
-// own bookkeeping (lock, owner, connection details) lives beside it and is
-// never seen here.
+// own bookkeeping (holder, connection details) lives beside it and is never
+// seen here; of the unit's lock, only the inline hold below knows.
 //
 // Buffer protocol: in reading state the buffer holds [data_start, data_end)
 // taken from the file and the cursor marks the next unconsumed byte; in
