@@ -234,11 +234,27 @@ inline bool one_thread() {
 // for a negative number (which never has a record), and with several
 // threads for a unit that another thread holds or whose stream was handed
 // out.
+// The unit the inline lookup of a process with one thread found last. A
+// number keeps its record for good, so this never goes stale.
+struct last_found {
+  std::int64_t number = -1;
+  unit_record* unit = nullptr;
+};
+inline constinit last_found last_found_alone;
+
 template <bool locking>
 inline direct_lookup look_up_directly_as(std::int64_t number, direct_hold& hold) {
   qelrt_unit_slots* const block = __atomic_load_n(&qelrt_direct_slots, __ATOMIC_ACQUIRE);
   if (block == nullptr) return direct_lookup::unknown;
-  unit_record* const unit = find_in_slots(*block, number);
+  unit_record* unit;
+  if constexpr (locking) {
+    unit = find_in_slots(*block, number);
+  } else if (last_found_alone.number == number) {
+    unit = last_found_alone.unit;
+  } else {
+    unit = find_in_slots(*block, number);
+    if (unit != nullptr) last_found_alone = {number, unit};
+  }
   // A negative number has no record either, but its refusal is the
   // runtime's to give.
   if (unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
