@@ -148,22 +148,13 @@ contains
     character(len=*), parameter :: path = 'flang_positions.other'
     call write_file(path, text)
     open (12, file=path, access='sequential')
-    call has_no_position(12, 'a sequential unit')
+    call has_no_position(12, ebadf, 'a sequential unit')
     close (12)
     open (12, file=path, access='direct', form='formatted', recl=4)
-    call has_no_position(12, 'a direct-access unit')
+    call has_no_position(12, ebadf, 'a direct-access unit')
     close (12, status='delete')
-    call has_no_position(6, 'preconnected unit 6')
-    call has_no_position(13, 'a unit not open')
-  end subroutine
-
-  subroutine has_no_position(unit, what)
-    integer, intent(in) :: unit
-    character(len=*), intent(in) :: what
-    call check(ftell(unit), -ebadf, 'ftell of '//what)
-    call check(ftello64(unit), -int(ebadf, 8), 'ftello64 of '//what)
-    call check(fseek(unit, 0, 0), ebadf, 'fseek of '//what)
-    call check(fseeko64(unit, 0_8, 2), ebadf, 'fseeko64 of '//what)
+    call has_no_position(6, ebadf, 'preconnected unit 6')
+    call has_no_position(13, ebadf, 'a unit not open')
   end subroutine
 
   subroutine write_file(path, contents)

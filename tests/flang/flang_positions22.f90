@@ -222,15 +222,6 @@ contains
     close (13, status='delete')
   end subroutine
 
-  subroutine has_no_position(unit, number, what)
-    integer, intent(in) :: unit, number
-    character(len=*), intent(in) :: what
-    call check(ftell(unit), -number, 'ftell of '//what)
-    call check(ftello64(unit), -int(number, 8), 'ftello64 of '//what)
-    call check(fseek(unit, 0, 0), number, 'fseek of '//what)
-    call check(fseeko64(unit, 0_8, 2), number, 'fseeko64 of '//what)
-  end subroutine
-
   include 'position_files.inc'
 
 end program flang_positions22
