@@ -20,7 +20,7 @@ function(qel_add_gtest name)
   add_executable(${name} ${arg_SOURCES})
   qel_warnings(${name})
   target_include_directories(${name} PRIVATE ${QEL_SOURCE_DIR}/tests/support)
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} qelrt_internal GTest::gtest GTest::gtest_main)
   if(arg_TESTING_RUNTIME)
     # Both builds of the runtime are libqelrt.so.1: the program names the
     # test build's folder alone, and it loads that one before libqel asks

@@ -3,7 +3,7 @@
 
 #include "export.h"
 #include "fault_injection.h"
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 #include "initialisation.h"
 #include "runtime.h"
 #include "units.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 
 namespace qelrt {
 

@@ -8,10 +8,6 @@
 #include <mutex>
 #include <new>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#endif
-
 #include "export.h"
 #include "units.h"
 
@@ -23,14 +19,12 @@ namespace qelrt {
 
 namespace {
 
-bool running_single_threaded();
-
 // Every unit that has a record, by number: open addressing over 2^k slots,
 // at most half of them used, so that finding a unit takes a probe or two
 // however many units there are. Records are made when a unit is connected
 // (a lookup of a unit that never was connected makes none) and never
 // freed while the process runs, so a pointer to one stays valid for good.
-// Lookups read the slots without a lock (qelrt/unit.h); the lock orders
+// Lookups read the slots without a lock (qelrt/unit_record.h); the lock orders
 // the threads that add units. A block the table outgrew is kept, as a
 // lookup may still be probing it: together they are smaller than the
 // current one.
@@ -55,7 +49,7 @@ void publish_slots() {
 // A lock on the table where the process has several threads.
 class table_guard {
  public:
-  table_guard() : locked_(!running_single_threaded()) {
+  table_guard() : locked_(!one_thread()) {
     if (locked_) table.lock.lock();
   }
   ~table_guard() {
@@ -93,15 +87,6 @@ bool make_room() {
   __atomic_store_n(&table.block, block, __ATOMIC_RELEASE);
   publish_slots();
   return true;
-}
-
-// A process with one thread needs no locks; glibc says so cheaply.
-bool running_single_threaded() {
-#if __has_include(<sys/single_threaded.h>)
-  return __libc_single_threaded != 0;
-#else
-  return false;
-#endif
 }
 
 void record_hold(unit_entry& entry, bool locks_taken) {
@@ -194,14 +179,14 @@ void publish_direct_lookups(bool allowed) {
 }
 
 void hold(unit_entry& entry) {
-  bool take_locks = !running_single_threaded();
+  bool take_locks = !one_thread();
   if (take_locks) entry.lock.lock();
   record_hold(entry, take_locks);
   if (entry.hold.took_stream_lock) flockfile(entry.stream);
 }
 
 bool try_hold(unit_entry& entry) {
-  bool take_locks = !running_single_threaded();
+  bool take_locks = !one_thread();
   if (take_locks) {
     if (!entry.lock.try_lock()) return false;
     if (entry.stream != nullptr && ftrylockfile(entry.stream) != 0) {

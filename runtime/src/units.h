@@ -25,7 +25,7 @@ void forget_other_threads_holds();
 // taking, starts afresh, unlocked; true when it had to.
 bool start_afresh_after_fork(std::mutex& lock);
 
-// Lets the inline lookup of qelrt/unit.h read the table, or stops it.
+// Lets the inline lookup of qelrt/unit_record.h read the table, or stops it.
 void publish_direct_lookups(bool allowed);
 
 // Holds. try_hold gives up instead of waiting for another holder.

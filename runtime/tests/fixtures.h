@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 
 namespace qelrt_test {
 

@@ -20,7 +20,7 @@
 #include "fixtures.h"
 #include "qelrt/connect.h"
 #include "qelrt/testing.h"
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 
 namespace qelrt {
 

@@ -14,7 +14,7 @@
 #include "fixtures.h"
 #include "qelrt/connect.h"
 #include "qelrt/testing.h"
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 
 namespace {
 
@@ -257,16 +257,10 @@ TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
   EXPECT_EQ(qelrt::disconnect(56), 0);
 }
 
-// The inline lookup of qelrt/unit.h, for a process with one thread. A test
+// The inline lookup of qelrt/unit_record.h, for a process with one thread. A test
 // that runs after another one started a thread in the same process has
 // nothing to show.
-bool one_thread() {
-#if QELRT_KNOWS_SINGLE_THREADED
-  return __libc_single_threaded != 0;
-#else
-  return false;
-#endif
-}
+using qelrt::one_thread;
 
 // A unit connected for a test (on a file of the scratch directory).
 void connect_unit(std::int64_t number, const scratch_directory& scratch) {

@@ -2,7 +2,7 @@
 // it: its operations, the unit record and its state bits.
 #pragma once
 
-#include <qelrt/unit.h>
+#include "qelrt/unit_record.h"
 
 // Whether the runtime has been initialised (it publishes the flag with
 // release order once its units exist).

@@ -19,3 +19,15 @@ inline int errno_status(int number) {
 
 // The status of a host call that returns -1 and sets errno on failure.
 inline int host_status(int result) { return result == -1 ? errno : 0; }
+
+// Keeps errno as it was when the scope began.
+class errno_kept {
+ public:
+  errno_kept() : saved_(errno) {}
+  ~errno_kept() { errno = saved_; }
+  errno_kept(const errno_kept&) = delete;
+  errno_kept& operator=(const errno_kept&) = delete;
+
+ private:
+  int saved_;
+};

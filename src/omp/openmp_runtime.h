@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "frame/host_runtime.h"
+#include "frame/published_search.h"
 
 // The runtime's routines of the same Fortran names. The lock variable is
 // the runtime's own, of its own kind: it is passed through, never read.

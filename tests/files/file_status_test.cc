@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <qelrt/connect.h>
 #include <qelrt/testing.h>
-#include <qelrt/unit.h>
+#include "qelrt/unit_record.h"
 
 #include "fortran_text.h"
 #include "host_calls.h"

@@ -325,13 +325,15 @@ TEST_F(ExportSurface, InternalNamesAreInvisibleToAProgramThatLoadsTheLibrary) {
   dlclose(handle);
 }
 
-// The shipped runtime exports its operations, data and connection API; the
-// test hooks (qelrt::testing) are only in the test build.
+// The shipped runtime exports its operations, data and connection API, and
+// its version nodes (the public one and libqel's private one); the test
+// hooks (qelrt::testing) are only in the test build.
 TEST(RuntimeExportSurface, ExportsNothingOfTheTests) {
   const shared_object runtime(QELRT_LIBRARY_PATH);
   ASSERT_TRUE(runtime.loaded()) << QELRT_LIBRARY_PATH;
   EXPECT_EQ(runtime.soname, "libqelrt.so.1");
-  const std::string_view allowed[] = {"__f90_", "__xargc", "__xargv", "qelrt_", "_ZN5qelrt"};
+  const std::string_view allowed[] = {"__f90_",  "__xargc",   "__xargv",
+                                      "qelrt_",  "_ZN5qelrt", "QELRT_"};
   std::size_t connection_api = 0;
   for (const auto& s : runtime.dynamic_symbols) {
     if (s.section == SHN_UNDEF || s.bind == STB_LOCAL || s.type == STT_SECTION) continue;

@@ -13,7 +13,7 @@ void fail_next_initialisation(std::int32_t number);
 void forget_initialisation();
 // While non-zero, __f90_get_numbered_unit_r returns number and holds nothing.
 void fail_lookups(std::int32_t number);
-// While set, no unit is held inline (qelrt/unit.h): every hold is taken by
+// While set, no unit is held inline (qelrt/unit_record.h): every hold is taken by
 // __f90_get_numbered_unit_r.
 void refuse_inline_holds(bool refused);
 // While non-zero, __f90_flush_unit_r returns number and changes nothing.

@@ -14,7 +14,7 @@
 
 #include "qelrt/connect.h"
 #include "qelrt/testing.h"
-#include "qelrt/unit.h"
+#include "qelrt/unit_record.h"
 #include "scratch_directory.h"
 
 // A unit number that no test connects.

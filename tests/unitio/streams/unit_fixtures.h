@@ -17,7 +17,7 @@
 
 #include <qelrt/connect.h>
 #include <qelrt/testing.h>
-#include <qelrt/unit.h>
+#include "qelrt/unit_record.h"
 
 #include "libqel.h"
 #include "scratch_directory.h"
