@@ -93,7 +93,7 @@ int by_unit(std::int32_t unit, StatusOf status_of, Element* statb) {
   const unit_guard held(unit);
   if (held.failed()) return held.failure_in_errno();
   const int descriptor = held.descriptor();
-  if (descriptor < 0) return errno_status(EBADF);
+  if (descriptor < 0) return held.not_open_failure();
   Record record;
   // Nothing is flushed: the size is the file's as the host sees it.
   if (call_host(status_of, descriptor, record) == -1) return errno;

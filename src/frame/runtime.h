@@ -9,3 +9,8 @@
 inline bool runtime_initialised() {
   return __atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0;
 }
+
+// Initialises the runtime unless that is done: 0 or the runtime's number.
+inline std::int32_t initialise_runtime() {
+  return runtime_initialised() ? 0 : __f90_initio_r();
+}

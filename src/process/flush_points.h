@@ -6,14 +6,14 @@
 // process/forked_child.h says.
 #pragma once
 
-#include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "process/forked_child.h"
+#include "unitio/unit_dispatch.h"
 
 inline void flush_program_runtime_units() {
   watch_forks();
   if (forked_from_threads()) flush_host_units_in_forked_child();
-  else flush_host_units();
+  else flush_program_units();
 }
 
 inline void flush_every_unit() {

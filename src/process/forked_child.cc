@@ -18,8 +18,8 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/flang_runtime.h"
-#include "frame/host_runtime.h"
+#include "unitio/flang/flang_runtime.h"
+#include "unitio/gfortran/gfortran_runtime.h"
 #include "frame/runtime.h"
 
 namespace {
@@ -115,13 +115,13 @@ void* run_helper(void* data) {
   helper& self = *static_cast<helper*>(data);
   switch (self.work) {
     case helper_work::flush_gfortran:
-      if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)
-        host->flush(nullptr);
+      if (const gfortran_runtime* gfortran = find_gfortran_runtime(); gfortran != nullptr)
+        gfortran->flush(nullptr);
       break;
     case helper_work::reach_gfortran:
-      if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr) {
+      if (const gfortran_runtime* gfortran = find_gfortran_runtime(); gfortran != nullptr) {
         const std::int32_t no_unit = std::numeric_limits<std::int32_t>::max();
-        host->unit_descriptor(&no_unit);
+        gfortran->unit_descriptor(&no_unit);
       }
       break;
     case helper_work::walk_flang:
@@ -222,7 +222,7 @@ bool finished_in_time(helper& slot) {
 // whether it finished. A flush left there before does not keep this one
 // from writing the units numbered below it again.
 bool flush_gfortran_units() {
-  if (find_host_fortran_runtime() == nullptr) return true;
+  if (find_gfortran_runtime() == nullptr) return true;
   helper* const slot = start_helper(helper_work::flush_gfortran, {});
   return slot != nullptr && finished_in_time(*slot);
 }
@@ -230,7 +230,7 @@ bool flush_gfortran_units() {
 // Whether gfortran's unit table can be reached, and with it its close at
 // exit, which takes no unit's lock.
 bool gfortran_closes_at_exit() {
-  if (find_host_fortran_runtime() == nullptr) return true;
+  if (find_gfortran_runtime() == nullptr) return true;
   if (gfortran_table_left_locked()) return false;
   helper* const slot = start_helper(helper_work::reach_gfortran, {});
   return slot != nullptr && finished_in_time(*slot);

@@ -1,12 +1,9 @@
-#include "frame/flang_runtime.h"
 #include "frame/version.h"
-#include "unitio/host_unit.h"
+#include "unitio/unit_dispatch.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
 namespace {
-
-constexpr std::int32_t default_input_unit = 5;
 
 // The host's standard input, when the default input unit is not open.
 int read_standard_input(char* ch, hidden_length ch_len) {
@@ -41,13 +38,13 @@ QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 5, else the host's standard input.
-    if (const int status =
-            host_read_character(default_input_unit, ch, ch_len, end_mark::byte_255);
-        status != not_open_there)
-      return status;
+    if (const unit_outcome read = read_program_unit(qelrt::standard_input_unit, ch, ch_len,
+                                                    end_mark::byte_255);
+        read.is_served())
+      return read.status();
     // flang's unit 5, closed: reading under it would take what its READ is
     // owed.
-    if (flang_program()) return errno_status(EBADF);
+    if (program_keeps_standard_streams()) return errno_status(EBADF);
     return read_standard_input(ch, ch_len);
   }
   return read_character(unit.unit(), ch, ch_len, end_mark::byte_255);

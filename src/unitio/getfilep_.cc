@@ -13,7 +13,8 @@
 
 #include "frame/version.h"
 #include "frame/width.h"
-#include "unitio/host_unit.h"
+#include "unitio/gfortran/gfortran_units.h"
+#include "unitio/unit_dispatch.h"
 #include "unitio/unit_handles.h"
 #include "unitio/unit_protocol.h"
 
@@ -128,7 +129,7 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
   // What the program wrote through the unit comes before the stream's
   // output. Output that cannot be written stays the unit's, and the
   // failure is reported: the stream would overtake it.
-  if (host_write_pending(unit) != 0) return -1;
+  if (program_unit_write_pending(unit) != 0) return -1;
   std::lock_guard guard(host_streams_lock);
   if (host_streams == nullptr) host_streams = new (std::nothrow) std::vector<host_stream>;
   if (host_streams == nullptr) {
@@ -169,8 +170,8 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
 QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
   const handle_guard held(lunit);
   if (!held.is_open()) {
-    // Streams are made for gfortran's units: flang's get none.
-    const int descriptor = held.descriptor_without_flang();
+    // Streams are made for the units of runtimes that give them.
+    const int descriptor = held.descriptor_for_stream();
     if (descriptor < 0 || descriptor > largest_stream_descriptor) return -1;
     return host_unit_stream(*lunit, descriptor);
   }

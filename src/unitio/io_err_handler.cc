@@ -18,7 +18,7 @@ void on_open_unit(const std::int64_t* unit, std::int32_t* status, Work work) {
     return;
   }
   if (!held.is_open()) {
-    *status = errno_status(EBADF);
+    *status = held.not_open_failure();
     return;
   }
   work(held.unit());

@@ -1,12 +1,9 @@
-#include "frame/flang_runtime.h"
 #include "frame/version.h"
-#include "unitio/host_unit.h"
+#include "unitio/unit_dispatch.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
 namespace {
-
-constexpr std::int32_t default_output_unit = 6;
 
 // The host's standard output, when the default output unit is not open. The
 // byte may stay in the stream's buffer.
@@ -32,12 +29,13 @@ QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 6, else the host's standard output.
-    if (const int status = host_write_character(default_output_unit, ch, ch_len);
-        status != not_open_there)
-      return status;
+    if (const unit_outcome written =
+            write_program_unit(qelrt::standard_output_unit, ch, ch_len);
+        written.is_served())
+      return written.status();
     // flang's unit 6, closed: writing past it would break the order of the
     // program's output.
-    if (flang_program()) return errno_status(EBADF);
+    if (program_keeps_standard_streams()) return errno_status(EBADF);
     return write_standard_output(ch, ch_len);
   }
   return write_character(unit.unit(), ch, ch_len);

@@ -1,27 +1,21 @@
-// The common order of every routine that works on a numbered unit:
-// initialise the runtime, refuse a negative unit number, look the unit up
-// (which holds it), and release it on every path out.
+// The common order of every routine that works on a numbered unit of our
+// runtime: initialise the runtime, look the unit up (which holds it), and
+// release it on every path out. A negative number is never ours: nothing
+// is held, and the unit dispatcher asks the other runtimes.
 //
 // A unit is ours to serve when it is open in our runtime, except our
 // preconnected standard streams in a program that has a Fortran runtime of
-// its own: there units 0, 5 and 6 are the program's (frame/host_runtime.h,
-// frame/flang_runtime.h).
+// its own: there units 0, 5 and 6 are the program's (unitio/unit_dispatch.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
-#include "frame/flang_runtime.h"
-#include "frame/host_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
-#include "unitio/flang_unit.h"
-
-// Initialises the runtime unless that is done: 0 or the runtime's number.
-inline std::int32_t initialise_runtime() {
-  return runtime_initialised() ? 0 : __f90_initio_r();
-}
+#include "unitio/unit_dispatch.h"
 
 // The descriptor behind a unit: its stream's when it has one.
 inline int unit_descriptor(const unit_record& unit) {
@@ -35,8 +29,7 @@ inline int unit_descriptor(const unit_record& unit) {
 inline bool serves_unit(const unit_record& unit) {
   const std::uint32_t state = unit.state;
   if ((state & unit_open) == 0) return false;
-  return (state & unit_preconnected) == 0 ||
-         (find_host_fortran_runtime() == nullptr && !flang_program());
+  return (state & unit_preconnected) == 0 || !program_runtime_present();
 }
 
 // A unit held for the length of a routine. When status() is not 0 nothing
@@ -100,28 +93,25 @@ class unit_guard {
   // Not open when nothing is held: a number without a record.
   bool is_open() const { return hold_.unit != nullptr && serves_unit(*hold_.unit); }
 
-  // The descriptor behind the unit, ours or the program's runtime's for a
-  // unit we do not serve (flang's only while its 0, 5 or 6 is still the one
-  // it preconnected); -1 when it is open in neither or the lookup failed.
-  int descriptor() const {
-    const int found = descriptor_without_flang();
-    if (found >= 0 || failed() || is_open() ||
-        number_ > std::numeric_limits<std::int32_t>::max())
-      return found;
-    return flang_standard_descriptor(static_cast<std::int32_t>(number_));
-  }
+  // The descriptor behind the unit, ours or another runtime's for a unit
+  // we do not serve; -1 when it is open in none or the lookup failed.
+  int descriptor() const { return descriptor_from(false); }
+  // The same, from the runtimes whose units may get a stream.
+  int descriptor_for_stream() const { return descriptor_from(true); }
 
-  // The same, ours or gfortran's only.
-  int descriptor_without_flang() const {
-    if (failed()) return -1;
-    if (is_open()) return unit_descriptor(*hold_.unit);
-    if (number_ > std::numeric_limits<std::int32_t>::max()) return -1;
-    return host_unit_descriptor(static_cast<std::int32_t>(number_));
-  }
+  // The refusal of a unit open nowhere, in errno as well.
+  int not_open_failure() const { return ::not_open_failure(number_); }
 
  private:
   struct nothing_held {};
   unit_guard(std::int32_t status, nothing_held) : status_(status) {}
+
+  int descriptor_from(bool streams) const {
+    if (failed()) return -1;
+    if (is_open()) return unit_descriptor(*hold_.unit);
+    if (!std::in_range<std::int32_t>(number_)) return -1;
+    return program_unit_descriptor(static_cast<std::int32_t>(number_), streams);
+  }
 
   struct lookup_result {
     unit_record* unit;
@@ -135,7 +125,7 @@ class unit_guard {
   }
 
   [[gnu::noinline]] static lookup_result look_up_initialised(std::int64_t number) {
-    if (number < 0) return {nullptr, error_negative_unit};
+    if (number < 0) return {nullptr, 0};
     unit_record* unit = nullptr;
     const std::int32_t status = __f90_get_numbered_unit_r(&unit, number);
     if (status != 0) return {nullptr, status};

@@ -1,11 +1,11 @@
-// frame/flang_runtime.h called from a flang program, beside a look at the
+// unitio/flang/flang_runtime.h called from a flang program, beside a look at the
 // files and descriptors it should have written.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 
-#include "frame/flang_runtime.h"
+#include "unitio/flang/flang_runtime.h"
 
 extern "C" bool qel_test_flang_program() { return flang_program(); }
 

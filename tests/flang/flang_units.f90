@@ -1,4 +1,4 @@
-! What libqel reaches of a flang program's units (frame/flang_runtime.h),
+! What libqel reaches of a flang program's units (unitio/flang/flang_runtime.h),
 ! called directly. Standard output is a file, and standard input holds
 ! flang_units.input, whose first record is half read while units are flushed.
 program flang_units

@@ -32,6 +32,7 @@ program library_routines
 
   call names_reach_the_library()
   call units_flang_holds_pass_characters()
+  call new_units_are_served()
 
 contains
 
@@ -85,6 +86,32 @@ contains
   ! statement order with its WRITE and READ, a newline ending its record.
   ! The modes are checked; what cannot pass (an unformatted unit, a unit
   ! open nowhere, a position) is refused, and no file is made.
+  ! A NEWUNIT number is negative: it is flang's like any other unit, and a
+  ! negative number nobody opened is refused with 1001.
+  subroutine new_units_are_served()
+    character(len=*), parameter :: path = 'library_routines.new'
+    character(len=40) :: line
+    character :: ch
+    integer :: new
+
+    open (newunit=new, file=path, status='replace', action='write')
+    call check(new < 0, 'OPEN gives a negative NEWUNIT number')
+    write (new, '(a)') 'by WRITE'
+    call put_text(new, 'by fputc'//new_line('a'))
+    call check(flush(new), 0, 'flush of a NEWUNIT unit')
+    call check(fgetc(new, ch), 1029, 'fgetc on a NEWUNIT unit open for writing only')
+    close (new)
+    open (newunit=new, file=path, action='read')
+    read (new, '(a)') line
+    call check(line, 'by WRITE', 'READ of the NEWUNIT file')
+    call check(fgetc(new, ch), 0, 'fgetc on a NEWUNIT unit')
+    call check(ch, 'b', 'the character fgetc reads')
+    close (new, status='delete')
+    call check(fputc(new, 'x'), 1001, 'fputc on a NEWUNIT number closed')
+    call check(fgetc(-3, ch), 1001, 'fgetc on a negative number not open')
+    call check(ftell(-3), -1001, 'ftell on a negative number not open')
+  end subroutine
+
   subroutine units_flang_holds_pass_characters()
     character(len=*), parameter :: path = 'library_routines.12'
     character(len=40) :: line

@@ -3,7 +3,7 @@
 program host_units
   use checks
   implicit none
-  integer, external :: fgetc, fputc, flush, fseek, ftell, getfd, fstat
+  integer, external :: fgetc, fputc, flush, fseek, ftell, getfd, fstat, ierrno
   integer(8), external :: ftello64
   integer, external :: fseeko64
   logical, external :: isatty
@@ -15,6 +15,7 @@ program host_units
   call input_after_read_loses_nothing()
   call access_modes_are_checked()
   call closed_and_negative_units_are_refused()
+  call new_units_are_served()
   call positions_agree_with_the_program()
   call fseek_moves_from_the_position_read_to()
   call handles_are_the_units_own()
@@ -85,7 +86,8 @@ contains
   end subroutine
 
   subroutine closed_and_negative_units_are_refused()
-    integer :: statb(13), new
+    integer, parameter :: nobodys(2) = [-3, -4000]
+    integer :: statb(13), i
     character :: ch
     call check(fgetc(closed_unit, ch), 9, 'fgetc on a unit not open (EBADF)')
     call check(fputc(closed_unit, 'Z'), 9, 'fputc on a unit not open')
@@ -96,8 +98,42 @@ contains
     call check(flush(closed_unit), 0, 'flush on a unit not open')
     call check(.not. isatty(closed_unit), 'isatty on a unit not open')
     call check(ttynam(closed_unit), '', 'ttynam on a unit not open')
-    open (newunit=new, file=path)
-    call check(fputc(new, 'Z'), 1001, 'fputc on a NEWUNIT number')
+    ! Negative numbers that no runtime handed out: -3 is none gfortran gives,
+    ! -4000 one it has not given.
+    do i = 1, size(nobodys)
+      call check(fgetc(nobodys(i), ch), 1001, 'fgetc on a negative number not open')
+      call check(fputc(nobodys(i), 'Z'), 1001, 'fputc on a negative number not open')
+      call check(fseek(nobodys(i), 0, 0), 1001, 'fseek on a negative number not open')
+      call check(ftell(nobodys(i)), -1001, 'ftell on a negative number not open')
+      call check(getfd(nobodys(i)), -1, 'getfd on a negative number not open')
+      call check(ierrno(), 1001, 'getfd leaves 1001')
+      call check(fstat(nobodys(i), statb), 1001, 'fstat on a negative number not open')
+      call check(flush(nobodys(i)), 1001, 'flush on a negative number not open')
+    end do
+  end subroutine
+
+  subroutine new_units_are_served()
+    integer :: statb(13), new
+    character :: ch
+    character(len=16) :: line
+    open (newunit=new, file=path, status='replace', action='readwrite')
+    call check(new < 0, 'OPEN gives a negative NEWUNIT number')
+    write (new, '(a)') 'abc'
+    call check(fputc(new, 'Z'), 0, 'fputc on a NEWUNIT unit')
+    call check(fputc(new, new_line('a')), 0, 'fputc of a newline on a NEWUNIT unit')
+    call check(flush(new), 0, 'flush of a NEWUNIT unit')
+    call check(ftell(new), 6, 'ftell of a NEWUNIT unit')
+    call check(getfd(new) > 2, 'getfd of a NEWUNIT unit')
+    call check(fstat(new, statb), 0, 'fstat of a NEWUNIT unit')
+    call check(statb(8), 6, 'the size fstat gives')
+    call check(fseek(new, 1, 0), 0, 'fseek on a NEWUNIT unit')
+    call check(fgetc(new, ch), 0, 'fgetc on a NEWUNIT unit')
+    call check(ch, 'b', 'the character fgetc reads')
+    rewind (new)
+    read (new, '(a)') line
+    call check(line, 'abc', 'the WRITE')
+    read (new, '(a)') line
+    call check(line, 'Z', 'the characters')
     close (new)
   end subroutine
 

@@ -1,53 +1,26 @@
-#include "frame/flang_runtime.h"
+#include "unitio/flang/flang_runtime.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
-#include "frame/flang_io_api.h"
+#include "frame/status.h"
+#include "frame/runtime.h"
 
 namespace {
 
-constexpr std::int32_t standard_error = 0;
-constexpr std::int32_t standard_input = 5;
-constexpr std::int32_t standard_output = 6;
+constexpr std::int32_t standard_error = qelrt::standard_error_unit;
+constexpr std::int32_t standard_input = qelrt::standard_input_unit;
+constexpr std::int32_t standard_output = qelrt::standard_output_unit;
 constexpr std::int32_t highest_numbered_unit = 999;
 constexpr std::int32_t first_new_unit = -2;
-
-// Begins a statement on unit whose errors come back from its end instead of
-// stopping the program (a negative number that is no NEWUNIT, for one).
-flang_statement* begin(flang_statement* (*statement)(int, const char*, int), std::int32_t unit) {
-  flang_statement* const begun = statement(unit, nullptr, 0);
-  _FortranAioEnableHandlers(begun, true, false, false, false, false);
-  return begun;
-}
-
-// A character specifier of an INQUIRE, without its trailing blanks (empty
-// when flang does not answer).
-class inquired_text {
- public:
-  inquired_text(flang_statement* inquiry, std::string_view keyword) {
-    std::memset(text_, ' ', sizeof text_);
-    if (!_FortranAioInquireCharacter(inquiry, flang_inquiry_keyword(keyword), text_, sizeof text_))
-      std::memset(text_, ' ', sizeof text_);
-  }
-  std::string_view value() const {
-    const std::string_view text(text_, sizeof text_);
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-  }
-
- private:
-  char text_[16];
-};
 
 // INQUIRE (unit, ACTION=, FORM=, ACCESS=); ACTION= is UNDEFINED for a unit
 // not open, and then nothing more is asked.
 flang_connection connection_of(std::int32_t unit, bool with_form) {
   flang_connection found;
-  flang_statement* const inquiry = begin(_FortranAioBeginInquireUnit, unit);
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
   const inquired_text action(inquiry, "ACTION");
   found.readable = action.value() == "READ" || action.value() == "READWRITE";
   found.writable = action.value() == "WRITE" || action.value() == "READWRITE";
@@ -61,7 +34,7 @@ flang_connection connection_of(std::int32_t unit, bool with_form) {
   return found;
 }
 
-void flush(std::int32_t unit) { _FortranAioEndIoStatement(begin(_FortranAioBeginFlush, unit)); }
+void flush(std::int32_t unit) { _FortranAioEndIoStatement(begin_flang_statement(_FortranAioBeginFlush, unit)); }
 
 bool flush_if_open(std::int32_t unit) {
   const flang_connection found = connection_of(unit, false);
@@ -71,12 +44,29 @@ bool flush_if_open(std::int32_t unit) {
 
 }  // namespace
 
+flang_statement* begin_flang_statement(flang_statement* (*statement)(int, const char*, int),
+                                       std::int32_t unit) {
+  flang_statement* const begun = statement(unit, nullptr, 0);
+  _FortranAioEnableHandlers(begun, true, false, false, false, false);
+  return begun;
+}
+
+inquired_text::inquired_text(flang_statement* inquiry, std::string_view keyword) {
+  std::memset(text_, ' ', sizeof text_);
+  if (!_FortranAioInquireCharacter(inquiry, flang_inquiry_keyword(keyword), text_, sizeof text_))
+    std::memset(text_, ' ', sizeof text_);
+}
+
+std::string_view inquired_text::value() const {
+  const std::string_view text(text_, sizeof text_);
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 flang_connection flang_unit_connection(std::int32_t unit) {
   if (!flang_program()) return {};
-  const int saved_errno = errno;
-  const flang_connection found = connection_of(unit, true);
-  errno = saved_errno;
-  return found;
+  const errno_kept kept;
+  return connection_of(unit, true);
 }
 
 bool flang_program() {
@@ -88,10 +78,8 @@ bool flang_program() {
 // flang's flush writes files and may set errno; the callers' errno is theirs.
 bool flush_flang_unit(std::int32_t unit) {
   if (!flang_program()) return false;
-  const int saved_errno = errno;
-  const bool open = flush_if_open(unit);
-  errno = saved_errno;
-  return open;
+  const errno_kept kept;
+  return flush_if_open(unit);
 }
 
 bool flang_unit_walk::next(std::int32_t& unit) {
@@ -140,8 +128,7 @@ flang_unit_walk flang_unit_walk::after(std::int32_t unit) {
 
 void flush_flang_units() {
   if (!flang_program()) return;
-  const int saved_errno = errno;
+  const errno_kept kept;
   std::int32_t unit = 0;
   for (flang_unit_walk walk; walk.next(unit);) walk.visited(flush_if_open(unit));
-  errno = saved_errno;
 }

@@ -1,5 +1,5 @@
-// The entry points of flang's I/O runtime that libqel uses (its public
-// io-api.h), referenced weakly: null where the process has no flang
+// The entry points of flang's runtime that libqel uses (its public io-api.h
+// and the intrinsics' entries), every one referenced weakly, here alone: null where the process has no flang
 // runtime. flang links its runtime into the program, and a weak reference
 // from libqel makes the linker export the entry point from the program.
 #pragma once
@@ -50,6 +50,18 @@ extern "C" {
                                                std::uint64_t specifier, std::int64_t& value,
                                                int kind);
 [[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
+
+// flang's own FTELL, FSEEK and FNUM (flang-22 has them). They share one
+// member of its runtime archive with its access_, flush_, getarg_ and more
+// of our names, so only a weak reference may name them: a strong one would
+// pull that member, and those names, into every flang program. They are
+// there where the program pulled the member itself, calling one of its
+// intrinsics. None of them locks the unit.
+[[gnu::weak]] std::int64_t _FortranAFtell(int unit);
+// whence: 0, 1 or 2 as for lseek; 0 or an IOSTAT of flang's own.
+[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
+                                 const char* source_file, int source_line);
+[[gnu::weak]] int fnum_(const int* unit);
 }
 
 // IOSTAT values of flang's END= and EOR= conditions; positive values below

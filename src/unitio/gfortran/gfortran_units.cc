@@ -1,20 +1,15 @@
-#include "unitio/host_unit.h"
+#include "unitio/gfortran/gfortran_units.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#endif
-
 #include <cerrno>
 #include <limits>
 
-#include "frame/host_runtime.h"
-#include "frame/runtime.h"
 #include "frame/status.h"
-#include "unitio/flang_unit.h"
+#include "qelrt/one_thread.h"
+#include "unitio/gfortran/gfortran_runtime.h"
 
 namespace {
 
@@ -53,10 +48,7 @@ thread_local unit_view thread_views[view_count];
 
 unit_view& view_of(std::int32_t unit) {
   const std::uint32_t slot = static_cast<std::uint32_t>(unit) % view_count;
-#if __has_include(<sys/single_threaded.h>)
-  if (__libc_single_threaded != 0) return process_views[slot];
-#endif
-  return thread_views[slot];
+  return qelrt::one_thread() ? process_views[slot] : thread_views[slot];
 }
 
 // A unit the runtime has open, as this thread sees it now.
@@ -78,10 +70,10 @@ struct open_unit {
 // The unit's descriptor and access mode, read anew into its view unless
 // the view may stand (a unit that cannot be positioned, on the descriptor
 // it had); a null view when the runtime does not have the unit open.
-open_unit look_at(const host_fortran_runtime& host, std::int32_t unit, std::int64_t position,
+open_unit look_at(const gfortran_runtime& gfortran, std::int32_t unit, std::int64_t position,
                   bool afresh) {
   unit_view& view = view_of(unit);
-  const std::int32_t descriptor = host.unit_descriptor(&unit);
+  const std::int32_t descriptor = gfortran.unit_descriptor(&unit);
   if (descriptor < 0) {
     view = unit_view{};
     return {nullptr, position};
@@ -99,12 +91,12 @@ open_unit look_at(const host_fortran_runtime& host, std::int32_t unit, std::int6
 // the file, inside its own locked call, so the character goes where the
 // program's statements left the unit. Nothing here seeks back itself: a
 // READ in another thread between two calls would be read again.
-open_unit current_unit(const host_fortran_runtime& host, std::int32_t unit) {
+open_unit current_unit(const gfortran_runtime& gfortran, std::int32_t unit) {
   unit_view& view = view_of(unit);
-  std::int64_t position = host.tell(&unit);
+  std::int64_t position = gfortran.tell(&unit);
   if (position < 0) position = unpositioned;
   if (view.unit == unit && view.position == position && position >= 0) return {&view, position};
-  return look_at(host, unit, position, false);
+  return look_at(gfortran, unit, position, false);
 }
 
 // After this thread read a character at position: a view that saw the
@@ -115,32 +107,39 @@ void note_read(std::int32_t unit, std::int64_t position) {
   view.position = view.position == position && position >= 0 ? position + 1 : look_again;
 }
 
+// The errno a call of the runtime leaves, with the caller's errno kept: the
+// runtime reports some failures only there.
+template <typename Call>
+int errno_of(Call call) {
+  const errno_kept kept;
+  errno = 0;
+  call();
+  return errno;
+}
+
 // Why the runtime's character read failed (its status says only -1): the
 // unit is not open there, not readable, the read's error number, or the
 // end of the file; failure is what the read left in errno. For CH of
 // length 0, which is not read, the same checks up to the readable one.
-[[gnu::cold]] int read_failure(const host_fortran_runtime& host, std::int32_t unit, char* ch,
-                               hidden_length ch_len, end_mark mark, int failure) {
+[[gnu::cold]] unit_outcome read_failure(const gfortran_runtime& gfortran, std::int32_t unit,
+                                        char* ch, hidden_length ch_len, end_mark mark,
+                                        int failure) {
   view_of(unit).position = look_again;
-  const std::int32_t descriptor = host.unit_descriptor(&unit);
-  if (descriptor < 0) return flang_read_character(unit, ch, ch_len, mark);
+  const std::int32_t descriptor = gfortran.unit_descriptor(&unit);
+  if (descriptor < 0) return unit_outcome::not_open_here();
   if ((descriptor_access(descriptor) & unit_readable) == 0)
-    return errno_status(error_not_readable);
-  if (ch_len <= 0) return 0;
+    return unit_outcome::served(errno_status(error_not_readable));
+  if (ch_len <= 0) return unit_outcome::served(0);
   mark_end(ch, mark);
   // The runtime makes a read that a signal interrupted again.
-  if (failure != 0 && failure != EINTR) return errno_status(failure);
-  return end_of_file;
+  if (failure != 0 && failure != EINTR) return unit_outcome::served(errno_status(failure));
+  return unit_outcome::served(end_of_file);
 }
 
 // Runs the runtime's flush of a unit: 0, or the number of the write that
 // failed (the runtime reports nothing; the write leaves its number in errno).
-int flush_reporting(const host_fortran_runtime& host, std::int32_t unit) {
-  const int saved_errno = errno;
-  errno = 0;
-  host.flush(&unit);
-  const int failure = errno;
-  errno = saved_errno;
+int flush_reporting(const gfortran_runtime& gfortran, std::int32_t unit) {
+  const int failure = errno_of([&] { gfortran.flush(&unit); });
   // The runtime makes a write that a signal interrupted again.
   return failure == EINTR ? 0 : failure;
 }
@@ -151,23 +150,167 @@ int flush_reporting(const host_fortran_runtime& host, std::int32_t unit) {
 // empty write too, which writes nothing: its number, or 0. Terminals are
 // left alone (an empty write may stop a background job).
 int refused_by_device(int descriptor) {
-  const int saved_errno = errno;
+  const errno_kept kept;
   struct stat64 status {};
-  int failure = 0;
   if (fstat64(descriptor, &status) == 0 && S_ISCHR(status.st_mode) &&
       (descriptor_access(descriptor) & unit_writable) != 0 && isatty(descriptor) == 0 &&
       write(descriptor, "", 0) == -1 && errno != EINTR && errno != EAGAIN)
-    failure = errno;
-  errno = saved_errno;
-  return failure;
+    return errno;
+  return 0;
 }
+
+// The runtime, when the process has it and the number may be one of its
+// units; null otherwise.
+const gfortran_runtime* runtime_for(std::int32_t unit) {
+  return gfortran_may_have(unit) ? find_gfortran_runtime() : nullptr;
+}
+
+// Whether the runtime has the unit open after all, where its tell gave no
+// position.
+[[gnu::cold]] bool has_unit(const gfortran_runtime& gfortran, std::int32_t unit) {
+  return gfortran.unit_descriptor(&unit) >= 0;
+}
+
+unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  // Nothing to read: only whether the unit is open and readable.
+  if (ch_len <= 0) return read_failure(*gfortran, unit, ch, ch_len, mark, 0);
+  // Gives the runtime's read-ahead back (see current_unit).
+  const std::int64_t position = gfortran->tell(&unit);
+  char byte;
+  std::int32_t status = 0;
+  const int failure = errno_of([&] { status = gfortran->get_character(&unit, &byte, 1); });
+  if (status != 0) return read_failure(*gfortran, unit, ch, ch_len, mark, failure);
+  *ch = byte;
+  note_read(unit, position);
+  return unit_outcome::served(0);
+}
+
+unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  open_unit found = current_unit(*gfortran, unit);
+  if (found.view == nullptr) return unit_outcome::not_open_here();
+  // A refusal is decided on a fresh look: the unit may have been opened
+  // again, writable, at the position the view holds.
+  if (!found.writable()) {
+    found = look_at(*gfortran, unit, found.position, true);
+    if (found.view == nullptr) return unit_outcome::not_open_here();
+    if (!found.writable()) {
+      found.not_transferred();
+      return unit_outcome::served(errno_status(error_not_writable));
+    }
+  }
+  if (ch_len <= 0) return unit_outcome::served(0);
+  std::int32_t status = 0;
+  int failure = errno_of([&] { status = gfortran->put_character(&unit, ch, 1); });
+  if (status != 0) {
+    if (failure == 0) failure = EIO;
+    found = look_at(*gfortran, unit, found.position, true);
+    if (found.view == nullptr) return unit_outcome::not_open_here();
+    found.not_transferred();
+    return unit_outcome::served(errno_status(found.writable() ? failure : error_not_writable));
+  }
+  found.transferred();
+  return unit_outcome::served(0);
+}
+
+unit_outcome write_pending(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr || gfortran->unit_descriptor(&unit) < 0)
+    return unit_outcome::not_open_here();
+  const int failure = flush_reporting(*gfortran, unit);
+  return unit_outcome::served(failure != 0 ? errno_status(failure) : 0);
+}
+
+unit_outcome flush(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  // A unit the runtime does not have open has nothing to write; whether it
+  // was open is asked after, with the descriptor the device check needs.
+  const int failure = flush_reporting(*gfortran, unit);
+  const std::int32_t descriptor = gfortran->unit_descriptor(&unit);
+  if (descriptor < 0) return unit_outcome::not_open_here();
+  if (failure != 0) return unit_outcome::served(errno_status(failure));
+  const int refused = refused_by_device(descriptor);
+  return unit_outcome::served(refused != 0 ? errno_status(refused) : 0);
+}
+
+unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  if (!is_seek_origin(from)) [[unlikely]] {
+    if (!has_unit(*gfortran, unit)) return unit_outcome::not_open_here();
+    return unit_outcome::served(errno_status(EINVAL));
+  }
+  // Pending output goes to where it was written before the unit moves; if
+  // it cannot, the unit stays where it is. A unit the runtime does not have
+  // open has none, and its tell below says so.
+  const int failure = flush_reporting(*gfortran, unit);
+  // Gives the runtime's read-ahead back, so that the unit moves from its
+  // logical position.
+  const std::int64_t before = gfortran->tell(&unit);
+  if (before < 0 && !has_unit(*gfortran, unit)) return unit_outcome::not_open_here();
+  // The unit moves: this thread's next character looks at it afresh.
+  view_of(unit).position = look_again;
+  if (failure != 0) return unit_outcome::served(errno_status(failure));
+  const bool narrow = width == offset_width::narrow;
+  constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
+  // From the logical position the outcome is known beforehand: a 32-bit
+  // call that would end beyond its offsets does not move.
+  if (narrow && from == SEEK_CUR && before >= 0 && offset > narrow_limit - before)
+    return unit_outcome::served(errno_status(EOVERFLOW));
+  const std::int32_t whence = from;
+  std::int32_t status = 0;
+  errno = 0;
+  gfortran->seek(&unit, &offset, &whence, &status);
+  if (status != 0) return unit_outcome::served(host_failure());
+  // From the start a 32-bit offset ends within 32 bits; from the logical
+  // position it was checked above; from the end only the runtime knows.
+  const bool known_within = from == SEEK_SET || (from == SEEK_CUR && before >= 0);
+  if (narrow && !known_within && gfortran->tell(&unit) > narrow_limit) {
+    // Undone, as the 32-bit call would not have moved.
+    gfortran->seek(&unit, &before, &from_start, &status);
+    return unit_outcome::served(errno_status(EOVERFLOW));
+  }
+  return unit_outcome::served(0);
+}
+
+unit_outcome tell(std::int32_t unit, offset_width width) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  // A position says the runtime has the unit open.
+  const std::int64_t position = gfortran->tell(&unit);
+  if (position < 0) [[unlikely]] {
+    const std::int32_t descriptor = gfortran->unit_descriptor(&unit);
+    if (descriptor < 0) return unit_outcome::not_open_here();
+    // The runtime does not say why; the descriptor does.
+    if (lseek(descriptor, 0, SEEK_CUR) == -1) return unit_outcome::served(-host_failure());
+    return unit_outcome::served(-errno_status(EIO));
+  }
+  return unit_outcome::served(position_in(width, position));
+}
+
+unit_outcome descriptor(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr) return unit_outcome::not_open_here();
+  const std::int32_t found = gfortran->unit_descriptor(&unit);
+  return found >= 0 ? unit_outcome::served(found) : unit_outcome::not_open_here();
+}
+
+void flush_all() {
+  if (const gfortran_runtime* gfortran = find_gfortran_runtime(); gfortran != nullptr)
+    gfortran->flush(nullptr);
+}
+
+bool present() { return find_gfortran_runtime() != nullptr; }
 
 }  // namespace
 
 std::uint32_t descriptor_access(int descriptor) {
-  const int saved_errno = errno;
+  const errno_kept kept;
   const int flags = fcntl(descriptor, F_GETFL);
-  errno = saved_errno;
   if (flags == -1) return 0;
   switch (flags & O_ACCMODE) {
     case O_RDONLY:
@@ -179,142 +322,16 @@ std::uint32_t descriptor_access(int descriptor) {
   }
 }
 
-int host_read_character(std::int32_t unit, char* ch, hidden_length ch_len,
-                                       end_mark mark) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return flang_read_character(unit, ch, ch_len, mark);
-  // Nothing to read: only whether the unit is open and readable.
-  if (ch_len <= 0) return read_failure(*host, unit, ch, ch_len, mark, 0);
-  // Gives the runtime's read-ahead back (see current_unit).
-  const std::int64_t position = host->tell(&unit);
-  const int saved_errno = errno;
-  errno = 0;
-  char byte;
-  if (host->get_character(&unit, &byte, 1) != 0) {
-    const int failure = errno;
-    errno = saved_errno;
-    return read_failure(*host, unit, ch, ch_len, mark, failure);
-  }
-  errno = saved_errno;
-  *ch = byte;
-  note_read(unit, position);
-  return 0;
-}
-
-int host_write_character(std::int32_t unit, const char* ch,
-                                        hidden_length ch_len) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return flang_write_character(unit, ch, ch_len);
-  open_unit found = current_unit(*host, unit);
-  if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
-  // A refusal is decided on a fresh look: the unit may have been opened
-  // again, writable, at the position the view holds.
-  if (!found.writable()) {
-    found = look_at(*host, unit, found.position, true);
-    if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
-    if (!found.writable()) {
-      found.not_transferred();
-      return errno_status(error_not_writable);
-    }
-  }
-  if (ch_len <= 0) return 0;
-  const int saved_errno = errno;
-  errno = 0;
-  if (host->put_character(&unit, ch, 1) != 0) {
-    const int failure = host_failure();
-    errno = saved_errno;
-    found = look_at(*host, unit, found.position, true);
-    if (found.view == nullptr) return flang_write_character(unit, ch, ch_len);
-    found.not_transferred();
-    return errno_status(found.writable() ? failure : error_not_writable);
-  }
-  errno = saved_errno;
-  found.transferred();
-  return 0;
-}
-
-int host_write_pending(std::int32_t unit) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr || host->unit_descriptor(&unit) < 0) return not_open_there;
-  const int failure = flush_reporting(*host, unit);
-  return failure != 0 ? errno_status(failure) : 0;
-}
-
-int host_flush(std::int32_t unit) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return not_open_there;
-  // A unit the runtime does not have open has nothing to write; whether it
-  // was open is asked after, with the descriptor the device check needs.
-  const int failure = flush_reporting(*host, unit);
-  const std::int32_t descriptor = host->unit_descriptor(&unit);
-  if (descriptor < 0) return not_open_there;
-  if (failure != 0) return errno_status(failure);
-  const int refused = refused_by_device(descriptor);
-  return refused != 0 ? errno_status(refused) : 0;
-}
-
-namespace {
-
-// Whether the runtime has the unit open after all, where its tell gave no
-// position; otherwise it goes on to flang.
-[[gnu::cold]] bool has_unit(const host_fortran_runtime& host, std::int32_t unit) {
-  return host.unit_descriptor(&unit) >= 0;
-}
-
-}  // namespace
-
-int host_seek(std::int32_t unit, std::int64_t offset, int from,
-                             offset_width width) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return flang_seek(unit, offset, from, width);
-  if (!is_seek_origin(from)) [[unlikely]] {
-    if (!has_unit(*host, unit)) return flang_seek(unit, offset, from, width);
-    return errno_status(EINVAL);
-  }
-  // Pending output goes to where it was written before the unit moves; if
-  // it cannot, the unit stays where it is. A unit the runtime does not have
-  // open has none, and its tell below says so.
-  const int failure = flush_reporting(*host, unit);
-  // Gives the runtime's read-ahead back, so that the unit moves from its
-  // logical position.
-  const std::int64_t before = host->tell(&unit);
-  if (before < 0 && !has_unit(*host, unit)) return flang_seek(unit, offset, from, width);
-  // The unit moves: this thread's next character looks at it afresh.
-  view_of(unit).position = look_again;
-  if (failure != 0) return errno_status(failure);
-  const bool narrow = width == offset_width::narrow;
-  constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
-  // From the logical position the outcome is known beforehand: a 32-bit
-  // call that would end beyond its offsets does not move.
-  if (narrow && from == SEEK_CUR && before >= 0 && offset > narrow_limit - before)
-    return errno_status(EOVERFLOW);
-  const std::int32_t whence = from;
-  std::int32_t status = 0;
-  errno = 0;
-  host->seek(&unit, &offset, &whence, &status);
-  if (status != 0) return host_failure();
-  // From the start a 32-bit offset ends within 32 bits; from the logical
-  // position it was checked above; from the end only the runtime knows.
-  const bool known_within = from == SEEK_SET || (from == SEEK_CUR && before >= 0);
-  if (narrow && !known_within && host->tell(&unit) > narrow_limit) {
-    // Undone, as the 32-bit call would not have moved.
-    host->seek(&unit, &before, &from_start, &status);
-    return errno_status(EOVERFLOW);
-  }
-  return 0;
-}
-
-std::int64_t host_tell(std::int32_t unit, offset_width width) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  if (host == nullptr) return flang_tell(unit, width);
-  // A position says the runtime has the unit open.
-  const std::int64_t position = host->tell(&unit);
-  if (position < 0) [[unlikely]] {
-    const std::int32_t descriptor = host->unit_descriptor(&unit);
-    if (descriptor < 0) return flang_tell(unit, width);
-    // The runtime does not say why; the descriptor does.
-    if (lseek(descriptor, 0, SEEK_CUR) == -1) return -host_failure();
-    return -errno_status(EIO);
-  }
-  return position_in(width, position);
-}
+constinit const unit_provider gfortran_units = {
+    .present = present,
+    .read_character = read_character,
+    .write_character = write_character,
+    .flush = flush,
+    .write_pending = write_pending,
+    .seek = seek,
+    .tell = tell,
+    .descriptor = descriptor,
+    .flush_all = flush_all,
+    .gives_streams = true,
+    .keeps_standard_streams = false,
+};

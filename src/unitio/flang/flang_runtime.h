@@ -17,10 +17,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "unitio/flang/flang_io_api.h"
 
 // Whether the process has flang's I/O runtime: then units 0, 5 and 6, and
 // every unit opened with OPEN, are flang's.
 bool flang_program();
+
+// Begins a statement on unit whose errors come back from its end instead of
+// stopping the program (a negative number that is no NEWUNIT, for one).
+flang_statement* begin_flang_statement(flang_statement* (*statement)(int, const char*, int),
+                                       std::int32_t unit);
+
+// A character specifier of an INQUIRE, without its trailing blanks (empty
+// when flang does not answer).
+class inquired_text {
+ public:
+  inquired_text(flang_statement* inquiry, std::string_view keyword);
+  std::string_view value() const;
+
+ private:
+  char text_[16];
+};
 
 // The order in which the flush points visit flang's units: 6 and 0 first,
 // then units 1 to 999 but 5, then the NEWUNIT numbers from -2 down until

@@ -1,10 +1,8 @@
-#include "frame/host_runtime.h"
+#include "unitio/gfortran/gfortran_runtime.h"
 
 #include <dlfcn.h>
 
-#include <cerrno>
-
-#include "frame/flang_runtime.h"
+#include "frame/status.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ bool find_entry(Function& entry, const char* name) {
   return entry != nullptr;
 }
 
-bool find_gfortran(host_fortran_runtime& found) {
+bool find_gfortran(gfortran_runtime& found) {
   return find_entry(found.unit_descriptor, "_gfortran_fnum_i4") &&
          find_entry(found.get_character, "_gfortran_fgetc") &&
          find_entry(found.put_character, "_gfortran_fputc") &&
@@ -28,14 +26,14 @@ bool find_gfortran(host_fortran_runtime& found) {
 
 }  // namespace
 
-namespace host_runtime_search {
+namespace gfortran_search {
 
-constinit published_search<host_fortran_runtime> gfortran;
+constinit published_search<gfortran_runtime> outcome;
 
-const host_fortran_runtime* search() {
+const gfortran_runtime* search() {
   // dlvsym may set errno; the callers' errno is theirs.
-  const int saved_errno = errno;
-  host_fortran_runtime found{};
+  const errno_kept kept;
+  gfortran_runtime found{};
   const bool found_gfortran = find_gfortran(found);
   // A failed search leaves a message behind: the program's own dlerror
   // must not find ours, and reading it twice gives its buffer back.
@@ -43,14 +41,7 @@ const host_fortran_runtime* search() {
     dlerror();
     dlerror();
   }
-  errno = saved_errno;
-  return gfortran.publish(found_gfortran ? &found : nullptr);
+  return outcome.publish(found_gfortran ? &found : nullptr);
 }
 
-}  // namespace host_runtime_search
-
-void flush_host_units() {
-  if (const host_fortran_runtime* host = find_host_fortran_runtime(); host != nullptr)
-    host->flush(nullptr);
-  flush_flang_units();
-}
+}  // namespace gfortran_search

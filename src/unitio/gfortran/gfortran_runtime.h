@@ -1,5 +1,4 @@
-// The program's own Fortran runtime (gfortran's libgfortran), when the
-// process has one: the units it opened with OPEN and its preconnected 0, 5
+// gfortran's runtime (libgfortran), when the process has one: the units it opened with OPEN and its preconnected 0, 5
 // and 6 are reached through its exported, versioned entry points, looked up
 // once at run time. libqel has no link dependency on it, so a C program
 // without a Fortran runtime simply has none.
@@ -10,7 +9,7 @@
 
 #include "frame/published_search.h"
 
-struct host_fortran_runtime {
+struct gfortran_runtime {
   // The unit's descriptor, or -1 when the unit is not open.
   std::int32_t (*unit_descriptor)(const std::int32_t* unit);
   // One character: 0, or -1 at end of file, on error and on a unit not open.
@@ -28,27 +27,22 @@ struct host_fortran_runtime {
   std::int64_t (*tell)(const std::int32_t* unit);
 };
 
-namespace host_runtime_search {
-extern published_search<host_fortran_runtime> gfortran;
-[[gnu::cold]] const host_fortran_runtime* search();
-}  // namespace host_runtime_search
+namespace gfortran_search {
+extern published_search<gfortran_runtime> outcome;
+[[gnu::cold]] const gfortran_runtime* search();
+}  // namespace gfortran_search
 
-// The process's Fortran runtime, or null when it has none. Searched for on
+// gfortran's runtime, or null when the process has none. Searched for on
 // the first call; later calls read one flag.
-inline const host_fortran_runtime* find_host_fortran_runtime() {
+inline const gfortran_runtime* find_gfortran_runtime() {
   bool settled = false;
-  const host_fortran_runtime* const found = host_runtime_search::gfortran.published(settled);
-  return settled ? found : host_runtime_search::search();
+  const gfortran_runtime* const found = gfortran_search::outcome.published(settled);
+  return settled ? found : gfortran_search::search();
 }
 
-// Writes the buffered output of every unit of the program's own Fortran
-// runtime, gfortran's or flang's (before the process is duplicated, runs a
-// command or ends).
-void flush_host_units();
-
-// The descriptor of a unit that the process's Fortran runtime has open, or
-// -1 (also when there is no such runtime).
-inline int host_unit_descriptor(std::int32_t unit) {
-  const host_fortran_runtime* host = find_host_fortran_runtime();
-  return host != nullptr ? host->unit_descriptor(&unit) : -1;
-}
+// gfortran hands out NEWUNIT numbers from -10 down and gives the same
+// numbers to the units of its internal READ and WRITE, which its entry
+// points cannot take (they crash on them, as on -1 and -2): a number above
+// this one is never asked about.
+inline constexpr std::int32_t gfortran_first_new_unit = -10;
+inline bool gfortran_may_have(std::int32_t unit) { return unit >= 0 || unit <= gfortran_first_new_unit; }

@@ -1,29 +1,14 @@
-#include "unitio/flang_unit.h"
+#include "unitio/flang/flang_units.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
-#include "frame/flang_io_api.h"
-#include "frame/flang_runtime.h"
+#include "frame/runtime.h"
 #include "frame/status.h"
-
-// flang's own FTELL, FSEEK and FNUM (flang-22 has them). They share one
-// member of its runtime archive with its access_, flush_, getarg_ and more
-// of our names, so only a weak reference may name them: a strong one would
-// pull that member, and those names, into every flang program. They are
-// there where the program pulled the member itself, calling one of its
-// intrinsics. None of them locks the unit.
-extern "C" {
-[[gnu::weak]] std::int64_t _FortranAFtell(int unit);
-// whence: 0, 1 or 2 as for lseek; 0 or an IOSTAT of flang's own.
-[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
-                                 const char* source_file, int source_line);
-[[gnu::weak]] int fnum_(const int* unit);
-}
+#include "unitio/flang/flang_runtime.h"
 
 namespace {
 
@@ -39,20 +24,22 @@ constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// The unit as the character routines see it: not_open_there, the number to
-// refuse it with, or 0 when a character may pass in the direction asked.
-int check_connection(std::int32_t unit, bool writing) {
-  if (!flang_transfers()) return not_open_there;
+// The unit as the character routines see it: not open here, served with
+// the number to refuse it with, or served with 0 when a character may pass
+// in the direction asked.
+unit_outcome check_connection(std::int32_t unit, bool writing) {
+  if (!flang_transfers()) return unit_outcome::not_open_here();
   const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return not_open_there;
+  if (!connection.open) return unit_outcome::not_open_here();
   if (!(writing ? connection.writable : connection.readable))
-    return errno_status(writing ? error_not_writable : error_not_readable);
-  if (!connection.formatted_records) return errno_status(EBADF);
-  return 0;
+    return unit_outcome::served(errno_status(writing ? error_not_writable : error_not_readable));
+  if (!connection.formatted_records) return unit_outcome::served(errno_status(EBADF));
+  return unit_outcome::served(0);
 }
 
-// The errno of a statement that failed: the host's, when it set one.
-int statement_failure() { return errno_status(errno != 0 ? errno : EIO); }
+// The errno of a statement that failed, reported: the host's, when it set
+// one.
+int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno : EIO); }
 
 // Begins the non-advancing formatted WRITE or READ of one character on
 // unit, its errors (and, for a READ, its END= and EOR=) handed back; errno
@@ -96,56 +83,45 @@ struct flang_place {
 };
 
 flang_place place_of(std::int32_t unit) {
-  const int saved_errno = errno;
-  flang_statement* const inquiry = _FortranAioBeginInquireUnit(unit, nullptr, 0);
-  // A negative number that is no NEWUNIT would stop the program otherwise.
-  _FortranAioEnableHandlers(inquiry, true, false, false, false, false);
+  const errno_kept kept;
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
   flang_place found;
-  char access[16];
-  std::memset(access, ' ', sizeof access);
   const bool answered =
       _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("OPENED"), found.opened) &&
       _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("NAMED"), found.named) &&
-      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACCESS"), access,
-                                  sizeof access) &&
       _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("POS"), found.next,
                                   sizeof found.next) &&
       _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("SIZE"), found.size,
                                   sizeof found.size);
+  const inquired_text access(inquiry, "ACCESS");
   const bool ended = _FortranAioEndIoStatement(inquiry) == 0;
-  errno = saved_errno;
   if (!answered || !ended) return {};
-  const std::string_view text(access, sizeof access);
-  const std::string_view value = text.substr(0, text.find_last_not_of(' ') + 1);
-  found.stream = value == "STREAM";
-  found.direct = value == "DIRECT";
+  found.stream = access.value() == "STREAM";
+  found.direct = access.value() == "DIRECT";
   return found;
 }
 
-// Ends a statement begun with errno cleared: 0, with errno as saved, or an
-// error number.
-int end_statement(flang_statement* statement, int saved_errno) {
+// Ends a statement begun with errno cleared: 0, or an error number,
+// reported.
+int end_statement(flang_statement* statement, errno_kept& kept) {
   const int iostat = _FortranAioEndIoStatement(statement);
-  if (iostat == 0) {
-    errno = saved_errno;
-    return 0;
-  }
-  if (iostat > 0 && iostat < flang_own_iostat) return errno_status(iostat);
-  return statement_failure();
+  if (iostat == 0) return 0;
+  if (iostat > 0 && iostat < flang_own_iostat) return kept.failure(iostat);
+  return statement_failure(kept);
 }
 
 // Runs an unformatted READ (where the unit can be read) or WRITE with
 // POS=position that transfers nothing: it moves the unit and leaves its
 // file as it is, also past the end. 0 or an error number.
 int move_to(std::int32_t unit, std::int64_t position, bool readable) {
-  const int saved_errno = errno;
+  errno_kept kept;
   errno = 0;
   flang_statement* const statement = readable
                                          ? _FortranAioBeginUnformattedInput(unit, nullptr, 0)
                                          : _FortranAioBeginUnformattedOutput(unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, readable, false, false);
   _FortranAioSetPos(statement, position);
-  return end_statement(statement, saved_errno);
+  return end_statement(statement, kept);
 }
 
 // Whether flang's own FTELL and FSEEK are in the process, with the
@@ -160,12 +136,10 @@ bool flang_own_positions() {
 // of another thread on the unit.
 template <class Call>
 auto with_unit_held(std::int32_t unit, Call call) {
-  const int saved_errno = errno;
-  flang_statement* const inquiry = _FortranAioBeginInquireUnit(unit, nullptr, 0);
-  _FortranAioEnableHandlers(inquiry, true, false, false, false, false);
+  const errno_kept kept;
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
   const auto result = call();
   _FortranAioEndIoStatement(inquiry);
-  errno = saved_errno;
   return result;
 }
 
@@ -199,11 +173,11 @@ int held_move_to(std::int32_t unit, std::int64_t position) {
 
 // A REWIND statement on the unit: 0 or an error number.
 int rewind(std::int32_t unit) {
-  const int saved_errno = errno;
+  errno_kept kept;
   errno = 0;
   flang_statement* const statement = _FortranAioBeginRewind(unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, false, false, false);
-  return end_statement(statement, saved_errno);
+  return end_statement(statement, kept);
 }
 
 // The target of a seek from base, or minus EINVAL or EOVERFLOW.
@@ -218,25 +192,19 @@ std::int64_t seek_target(std::int64_t base, std::int64_t offset, offset_width wi
   return target;
 }
 
-std::int64_t own_tell(std::int32_t unit, const flang_place& place, offset_width width) {
+unit_outcome own_tell(std::int32_t unit, const flang_place& place, offset_width width) {
   if (const int refused = own_positions_refused(unit, place); refused != 0)
-    return -errno_status(refused);
+    return unit_outcome::served(-errno_status(refused));
   const std::int64_t position = held_position(unit);
-  if (position < 0) return not_open_there;
-  return position_in(width, position);
+  if (position < 0) return unit_outcome::not_open_here();
+  return unit_outcome::served(position_in(width, position));
 }
 
-// Every access and form: FSEEK moves the unit, and the program's next
-// statement goes on from there (a direct-access one from its REC=).
-int own_seek(std::int32_t unit, const flang_place& place, std::int64_t offset, int from,
-             offset_width width) {
-  if (const int refused = own_positions_refused(unit, place); refused != 0)
-    return errno_status(refused);
-  if (!is_seek_origin(from)) return errno_status(EINVAL);
-  const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return not_open_there;
-  const std::int64_t before = held_position(unit);
-  if (before < 0) return not_open_there;
+// Moves a unit that has flang's own positions, from before: 0 or an error
+// number. Every access and form: FSEEK moves the unit, and the program's
+// next statement goes on from there (a direct-access one from its REC=).
+int own_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+             std::int64_t before, std::int64_t offset, int from, offset_width width) {
   std::int64_t target =
       from == SEEK_END ? 0 : seek_target(from == SEEK_SET ? 0 : before, offset, width);
   if (target < 0) return errno_status(static_cast<int>(-target));
@@ -260,94 +228,22 @@ int own_seek(std::int32_t unit, const flang_place& place, std::int64_t offset, i
   return errno_status(static_cast<int>(-target));
 }
 
-}  // namespace
-
-int flang_write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  if (const int status = check_connection(unit, true); status != 0) return status;
-  if (ch_len <= 0) return 0;
-  const int saved_errno = errno;
-  flang_statement* const statement = begin_transfer(unit, true);
-  // A newline is the end of the record that the characters before it began.
-  if (*ch != '\n') {
-    advance_no(statement);
-    _FortranAioOutputAscii(statement, ch, 1);
-  }
-  if (_FortranAioEndIoStatement(statement) != 0) return statement_failure();
-  errno = saved_errno;
-  return 0;
-}
-
-int flang_read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
-  if (const int status = check_connection(unit, false); status != 0) return status;
-  if (ch_len <= 0) return 0;
-  const int saved_errno = errno;
-  flang_statement* const statement = begin_transfer(unit, false);
-  advance_no(statement);
-  char byte = ' ';
-  _FortranAioInputAscii(statement, &byte, 1);
-  switch (_FortranAioEndIoStatement(statement)) {
-    case 0:
-      *ch = byte;
-      break;
-    case flang_end_of_record:
-      *ch = '\n';
-      break;
-    case flang_end_of_file:
-      errno = saved_errno;
-      mark_end(ch, mark);
-      return end_of_file;
-    default:
-      mark_end(ch, mark);
-      return statement_failure();
-  }
-  errno = saved_errno;
-  return 0;
-}
-
-int flang_standard_descriptor(std::int32_t unit) {
-  int descriptor = -1;
-  switch (unit) {
-    case 0:
-      descriptor = STDERR_FILENO;
-      break;
-    case 5:
-      descriptor = STDIN_FILENO;
-      break;
-    case 6:
-      descriptor = STDOUT_FILENO;
-      break;
-    default:
-      return -1;
-  }
-  if (!flang_inquires()) return -1;
-  // flang's OPEN names every file it connects but a scratch file, and knows
-  // the size of every file it opens, a scratch file included: a unit with
-  // neither name nor size is still the one on the standard descriptor.
-  const flang_place place = place_of(unit);
-  if (!place.opened || place.named || place.size != -1) return -1;
-  return descriptor;
-}
-
-std::int64_t flang_tell(std::int32_t unit, offset_width width) {
-  if (!flang_inquires()) return not_open_there;
-  const flang_place place = place_of(unit);
-  if (!place.opened) return not_open_there;
-  if (flang_own_positions()) return own_tell(unit, place, width);
-  // flang answers POS= on other units too: a count that no statement of
-  // its own takes as a position.
-  if (!place.stream || place.next < 1) return -errno_status(EBADF);
-  const std::int64_t position = place.next - 1;
-  return position_in(width, position);
-}
-
-int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
-  if (!flang_positions()) return not_open_there;
-  const flang_place place = place_of(unit);
-  if (!place.opened) return not_open_there;
-  if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
-  if (!place.stream) return errno_status(EBADF);
+unit_outcome own_seek(std::int32_t unit, const flang_place& place, std::int64_t offset, int from,
+                      offset_width width) {
+  if (const int refused = own_positions_refused(unit, place); refused != 0)
+    return unit_outcome::served(errno_status(refused));
+  if (!is_seek_origin(from)) return unit_outcome::served(errno_status(EINVAL));
   const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return not_open_there;
+  if (!connection.open) return unit_outcome::not_open_here();
+  const std::int64_t before = held_position(unit);
+  if (before < 0) return unit_outcome::not_open_here();
+  return unit_outcome::served(own_move(unit, place, connection, before, offset, from, width));
+}
+
+// Moves an unformatted stream unit without flang's own FSEEK: 0 or an error
+// number.
+int stream_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+                std::int64_t offset, int from, offset_width width) {
   // A formatted stream file has records: after a POS= there, flang's
   // READs take a newline for data or meet the end early, as the unit was
   // before. A formatted WRITE, even one that transfers nothing, ends the
@@ -361,3 +257,118 @@ int flang_seek(std::int32_t unit, std::int64_t offset, int from, offset_width wi
   if (target < 0) return errno_status(static_cast<int>(-target));
   return move_to(unit, target + 1, connection.readable);
 }
+
+unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+  if (const unit_outcome checked = check_connection(unit, true);
+      !checked.is_served() || checked.status() != 0)
+    return checked;
+  if (ch_len <= 0) return unit_outcome::served(0);
+  errno_kept kept;
+  flang_statement* const statement = begin_transfer(unit, true);
+  // A newline is the end of the record that the characters before it began.
+  if (*ch != '\n') {
+    advance_no(statement);
+    _FortranAioOutputAscii(statement, ch, 1);
+  }
+  if (_FortranAioEndIoStatement(statement) != 0)
+    return unit_outcome::served(statement_failure(kept));
+  return unit_outcome::served(0);
+}
+
+unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+  if (const unit_outcome checked = check_connection(unit, false);
+      !checked.is_served() || checked.status() != 0)
+    return checked;
+  if (ch_len <= 0) return unit_outcome::served(0);
+  errno_kept kept;
+  flang_statement* const statement = begin_transfer(unit, false);
+  advance_no(statement);
+  char byte = ' ';
+  _FortranAioInputAscii(statement, &byte, 1);
+  switch (_FortranAioEndIoStatement(statement)) {
+    case 0:
+      *ch = byte;
+      break;
+    case flang_end_of_record:
+      *ch = '\n';
+      break;
+    case flang_end_of_file:
+      mark_end(ch, mark);
+      return unit_outcome::served(end_of_file);
+    default:
+      mark_end(ch, mark);
+      return unit_outcome::served(statement_failure(kept));
+  }
+  return unit_outcome::served(0);
+}
+
+// The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still
+// the one flang preconnected: flang tells the descriptor of no other unit.
+unit_outcome descriptor(std::int32_t unit) {
+  int descriptor = -1;
+  switch (unit) {
+    case qelrt::standard_error_unit:
+      descriptor = STDERR_FILENO;
+      break;
+    case qelrt::standard_input_unit:
+      descriptor = STDIN_FILENO;
+      break;
+    case qelrt::standard_output_unit:
+      descriptor = STDOUT_FILENO;
+      break;
+    default:
+      return unit_outcome::not_open_here();
+  }
+  if (!flang_inquires()) return unit_outcome::not_open_here();
+  // flang's OPEN names every file it connects but a scratch file, and knows
+  // the size of every file it opens, a scratch file included: a unit with
+  // neither name nor size is still the one on the standard descriptor.
+  const flang_place place = place_of(unit);
+  if (!place.opened || place.named || place.size != -1) return unit_outcome::not_open_here();
+  return unit_outcome::served(descriptor);
+}
+
+unit_outcome tell(std::int32_t unit, offset_width width) {
+  if (!flang_inquires()) return unit_outcome::not_open_here();
+  const flang_place place = place_of(unit);
+  if (!place.opened) return unit_outcome::not_open_here();
+  if (flang_own_positions()) return own_tell(unit, place, width);
+  // flang answers POS= on other units too: a count that no statement of
+  // its own takes as a position.
+  if (!place.stream || place.next < 1) return unit_outcome::served(-errno_status(EBADF));
+  return unit_outcome::served(position_in(width, place.next - 1));
+}
+
+unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+  if (!flang_positions()) return unit_outcome::not_open_here();
+  const flang_place place = place_of(unit);
+  if (!place.opened) return unit_outcome::not_open_here();
+  if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
+  if (!place.stream) return unit_outcome::served(errno_status(EBADF));
+  const flang_connection connection = flang_unit_connection(unit);
+  if (!connection.open) return unit_outcome::not_open_here();
+  return unit_outcome::served(stream_move(unit, place, connection, offset, from, width));
+}
+
+unit_outcome flush(std::int32_t unit) {
+  return flush_flang_unit(unit) ? unit_outcome::served(0) : unit_outcome::not_open_here();
+}
+
+// Streams are made for gfortran's units only: none is asked of flang.
+unit_outcome write_pending(std::int32_t) { return unit_outcome::not_open_here(); }
+
+}  // namespace
+
+constinit const unit_provider flang_units = {
+    .present = flang_program,
+    .read_character = read_character,
+    .write_character = write_character,
+    .flush = flush,
+    .write_pending = write_pending,
+    .seek = seek,
+    .tell = tell,
+    .descriptor = descriptor,
+    .flush_all = flush_flang_units,
+    .gives_streams = false,
+    .keeps_standard_streams = true,
+};

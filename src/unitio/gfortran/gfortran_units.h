@@ -1,0 +1,23 @@
+// The units of gfortran's runtime: those a program opened with OPEN (NEWUNIT
+// ones too) and its preconnected 0, 5 and 6, reached through the runtime's
+// entry points (gfortran_runtime.h).
+//
+// The library's checks keep their order and numbers: 1029 and 1028 for a
+// unit not opened for reading or writing (from the descriptor's access
+// mode), end_of_file with CH unchanged, the read's or write's own number
+// when it fails. Read-ahead that the runtime holds for its own READ is given
+// back to the file before a character is read or written, where the unit
+// can be positioned, inside the runtime's own locked FTELL: with several
+// threads on the unit each character moves once, and a READ in another
+// thread is never read again.
+#pragma once
+
+#include <cstdint>
+
+#include "unitio/unit_provider.h"
+
+extern const unit_provider gfortran_units;
+
+// What a descriptor was opened for, as a unit's readable and writable bits
+// (none when it is not open); errno is left alone.
+std::uint32_t descriptor_access(int descriptor);

@@ -1,0 +1,63 @@
+// A unit provider: one Fortran runtime's way to the units it has open (ours,
+// gfortran's, flang's). The dispatcher (unit_dispatch.h) asks the providers
+// in one order; each answers for a unit number with an outcome: served, with
+// the routine's answer, or not open there, and the next one is asked.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/width.h"
+#include "unitio/unit_protocol.h"
+
+// What a provider did with a unit number. A served answer is what the
+// routine returns: a status (0, end_of_file or an error number, stored in
+// errno where the routine stores it), a position, or minus an error number
+// in place of one, or a descriptor (-1 when the unit has none to give).
+class unit_outcome {
+ public:
+  static constexpr unit_outcome not_open_here() { return unit_outcome(false, 0); }
+  static constexpr unit_outcome served(std::int64_t answer) { return unit_outcome(true, answer); }
+
+  constexpr bool is_served() const { return served_; }
+  constexpr std::int64_t answer() const { return answer_; }
+  constexpr int status() const { return static_cast<int>(answer_); }
+
+ private:
+  constexpr unit_outcome(bool served, std::int64_t answer) : served_(served), answer_(answer) {}
+
+  bool served_;
+  std::int64_t answer_;
+};
+
+// Each operation asks about one unit of the provider's runtime; errno is the
+// caller's unless the answer is a failure the routine stores there.
+struct unit_provider {
+  // Whether the process has this runtime at all.
+  bool (*present)();
+  // One character into CH (fgetc_, getc_): 0, end_of_file or an error number.
+  unit_outcome (*read_character)(std::int32_t unit, char* ch, hidden_length ch_len,
+                                 end_mark mark);
+  // The first character of CH (fputc_, putc_): 0 or an error number.
+  unit_outcome (*write_character)(std::int32_t unit, const char* ch, hidden_length ch_len);
+  // Pending output to the file (flush_): 0 or an error number.
+  unit_outcome (*flush)(std::int32_t unit);
+  // Pending output to the file before a stream takes over the descriptor.
+  unit_outcome (*write_pending)(std::int32_t unit);
+  // Pending output first, then the move (fseek_, fseeko64_).
+  unit_outcome (*seek)(std::int32_t unit, std::int64_t offset, int from, offset_width width);
+  // The logical position, or minus an error number (ftell_, ftello64_).
+  unit_outcome (*tell)(std::int32_t unit, offset_width width);
+  // The descriptor behind the unit (getfd_, isatty_, ttynam_, fstat_), -1
+  // when the runtime tells none.
+  unit_outcome (*descriptor)(std::int32_t unit);
+  // Writes the buffered output of every unit it has (the flush points
+  // before the process is duplicated, runs a command or ends).
+  void (*flush_all)();
+  // Whether getfilep_ may make a stream on that descriptor: a runtime that
+  // keeps its own buffers and positions out of reach gets none.
+  bool gives_streams;
+  // Whether its standard units are the program's even when closed: reading
+  // or writing the standard streams under them would take what its own
+  // statements are owed, or break the order of its output.
+  bool keeps_standard_streams;
+};
