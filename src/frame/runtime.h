@@ -1,8 +1,9 @@
 // The Fortran I/O runtime that owns the logical units, as the routines see
-// it: its operations, the unit record and its state bits.
+// it: its operations (the unit record and its state bits are in
+// qelrt/unit_record.h).
 #pragma once
 
-#include "qelrt/unit_record.h"
+#include <qelrt/unit.h>
 
 // Whether the runtime has been initialised (it publishes the flag with
 // release order once its units exist).

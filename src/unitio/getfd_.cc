@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "frame/version.h"
-#include "unitio/unit_handles.h"
+#include "unitio/unit_guard.h"
 
 // The unit's file descriptor, or -1.
 QEL_EXPORT std::int32_t getfd_(const std::int32_t* lunit) {

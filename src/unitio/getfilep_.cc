@@ -13,9 +13,8 @@
 
 #include "frame/version.h"
 #include "frame/width.h"
-#include "unitio/gfortran/gfortran_units.h"
-#include "unitio/unit_dispatch.h"
-#include "unitio/unit_handles.h"
+#include "unitio/program_units.h"
+#include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "frame/version.h"
-#include "unitio/unit_handles.h"
+#include "unitio/unit_guard.h"
 
 namespace {
 

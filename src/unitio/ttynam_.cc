@@ -4,7 +4,7 @@
 
 #include "frame/util.h"
 #include "frame/version.h"
-#include "unitio/unit_handles.h"
+#include "unitio/unit_guard.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "unitio/program_units.h"
 #include "unitio/unit_provider.h"
 
 // Which providers a routine asks: all of them, or those after ours (ours
@@ -32,23 +33,3 @@ std::int64_t tell_numbered_unit(std::int32_t unit, offset_width width);
 // putc_: served, or not open in any.
 unit_outcome read_program_unit(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark);
 unit_outcome write_program_unit(std::int32_t unit, const char* ch, hidden_length ch_len);
-
-// The descriptor of a unit that a runtime after ours has open (only one
-// that gives streams, where streams), or -1.
-int program_unit_descriptor(std::int32_t unit, bool streams);
-// Writes the pending output of such a unit, before a stream takes over its
-// descriptor: 0 or the number of the write that failed.
-int program_unit_write_pending(std::int32_t unit);
-
-// Whether the process has a Fortran runtime of its own beside ours: then
-// units 0, 5 and 6 are that runtime's.
-bool program_runtime_present();
-// Whether such a runtime keeps its standard units even closed (getc_ and
-// putc_ then do not fall back to the standard streams).
-bool program_keeps_standard_streams();
-
-// Writes the buffered output of every unit of the runtimes after ours.
-void flush_program_units();
-
-// The refusal of a unit open nowhere (see above), in errno as well.
-int not_open_failure(std::int64_t unit);

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "frame/runtime.h"
+#include "qelrt/unit_record.h"
 #include "frame/status.h"
 #include "frame/width.h"
 

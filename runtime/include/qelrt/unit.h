@@ -54,3 +54,12 @@ void __f90_write_message(std::int32_t number);
 void __f90_write_loc(const std::int32_t* location);
 
 }  // extern "C"
+
+namespace qelrt {
+
+// The units connected at initialisation to standard error, input and output.
+inline constexpr std::int32_t standard_error_unit = 0;
+inline constexpr std::int32_t standard_input_unit = 5;
+inline constexpr std::int32_t standard_output_unit = 6;
+
+}  // namespace qelrt

@@ -12,15 +12,6 @@
 
 #include "qelrt/one_thread.h"
 
-namespace qelrt {
-
-// The preconnected units.
-inline constexpr std::int64_t standard_error_unit = 0;
-inline constexpr std::int64_t standard_input_unit = 5;
-inline constexpr std::int64_t standard_output_unit = 6;
-
-}  // namespace qelrt
-
 extern "C" {
 
 // State flag bits of a unit record.

@@ -10,6 +10,7 @@
 #include "frame/status.h"
 #include "qelrt/one_thread.h"
 #include "unitio/gfortran/gfortran_runtime.h"
+#include "unitio/program_units.h"
 
 namespace {
 

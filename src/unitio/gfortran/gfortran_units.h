@@ -17,7 +17,3 @@
 #include "unitio/unit_provider.h"
 
 extern const unit_provider gfortran_units;
-
-// What a descriptor was opened for, as a unit's readable and writable bits
-// (none when it is not open); errno is left alone.
-std::uint32_t descriptor_access(int descriptor);
