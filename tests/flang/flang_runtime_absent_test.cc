@@ -20,15 +20,15 @@ TEST(FlangRuntime, NothingIsFoundWhereTheProcessHasNoFlangRuntime) {
 
 TEST(FlangUnits, NoUnitIsFlangsWhereTheProcessHasNoFlangRuntime) {
   errno = EDOM;
-  EXPECT_FALSE(flang_units.present());
+  EXPECT_FALSE(flang_units::present());
   for (const std::int32_t unit : {0, 5, 6, 12, -2}) {
-    EXPECT_FALSE(flang_units.descriptor(unit).is_served()) << "unit " << unit;
-    EXPECT_FALSE(flang_units.tell(unit, offset_width::wide).is_served()) << "unit " << unit;
-    EXPECT_FALSE(flang_units.seek(unit, 0, 0, offset_width::wide).is_served()) << "unit " << unit;
-    EXPECT_FALSE(flang_units.flush(unit).is_served()) << "unit " << unit;
+    EXPECT_FALSE(flang_units::descriptor(unit).is_served()) << "unit " << unit;
+    EXPECT_FALSE(flang_units::tell(unit, offset_width::wide).is_served()) << "unit " << unit;
+    EXPECT_FALSE(flang_units::seek(unit, 0, 0, offset_width::wide).is_served()) << "unit " << unit;
+    EXPECT_FALSE(flang_units::flush(unit).is_served()) << "unit " << unit;
     char ch = '#';
-    EXPECT_FALSE(flang_units.read_character(unit, &ch, 1, end_mark::none).is_served());
-    EXPECT_FALSE(flang_units.write_character(unit, &ch, 1).is_served());
+    EXPECT_FALSE(flang_units::read_character(unit, &ch, 1, end_mark::none).is_served());
+    EXPECT_FALSE(flang_units::write_character(unit, &ch, 1).is_served());
     EXPECT_EQ(ch, '#');
   }
   EXPECT_EQ(errno, EDOM);

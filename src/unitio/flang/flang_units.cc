@@ -258,24 +258,9 @@ int stream_move(std::int32_t unit, const flang_place& place, const flang_connect
   return move_to(unit, target + 1, connection.readable);
 }
 
-unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  if (const unit_outcome checked = check_connection(unit, true);
-      !checked.is_served() || checked.status() != 0)
-    return checked;
-  if (ch_len <= 0) return unit_outcome::served(0);
-  errno_kept kept;
-  flang_statement* const statement = begin_transfer(unit, true);
-  // A newline is the end of the record that the characters before it began.
-  if (*ch != '\n') {
-    advance_no(statement);
-    _FortranAioOutputAscii(statement, ch, 1);
-  }
-  if (_FortranAioEndIoStatement(statement) != 0)
-    return unit_outcome::served(statement_failure(kept));
-  return unit_outcome::served(0);
-}
+}  // namespace
 
-unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
   if (const unit_outcome checked = check_connection(unit, false);
       !checked.is_served() || checked.status() != 0)
     return checked;
@@ -302,9 +287,55 @@ unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, e
   return unit_outcome::served(0);
 }
 
+unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+  if (const unit_outcome checked = check_connection(unit, true);
+      !checked.is_served() || checked.status() != 0)
+    return checked;
+  if (ch_len <= 0) return unit_outcome::served(0);
+  errno_kept kept;
+  flang_statement* const statement = begin_transfer(unit, true);
+  // A newline is the end of the record that the characters before it began.
+  if (*ch != '\n') {
+    advance_no(statement);
+    _FortranAioOutputAscii(statement, ch, 1);
+  }
+  if (_FortranAioEndIoStatement(statement) != 0)
+    return unit_outcome::served(statement_failure(kept));
+  return unit_outcome::served(0);
+}
+
+unit_outcome flang_units::flush(std::int32_t unit) {
+  return flush_flang_unit(unit) ? unit_outcome::served(0) : unit_outcome::not_open_here();
+}
+
+// Streams are made for gfortran's units only: none is asked of flang.
+unit_outcome flang_units::write_pending(std::int32_t) { return unit_outcome::not_open_here(); }
+
+unit_outcome flang_units::seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+  if (!flang_positions()) return unit_outcome::not_open_here();
+  const flang_place place = place_of(unit);
+  if (!place.opened) return unit_outcome::not_open_here();
+  if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
+  if (!place.stream) return unit_outcome::served(errno_status(EBADF));
+  const flang_connection connection = flang_unit_connection(unit);
+  if (!connection.open) return unit_outcome::not_open_here();
+  return unit_outcome::served(stream_move(unit, place, connection, offset, from, width));
+}
+
+unit_outcome flang_units::tell(std::int32_t unit, offset_width width) {
+  if (!flang_inquires()) return unit_outcome::not_open_here();
+  const flang_place place = place_of(unit);
+  if (!place.opened) return unit_outcome::not_open_here();
+  if (flang_own_positions()) return own_tell(unit, place, width);
+  // flang answers POS= on other units too: a count that no statement of
+  // its own takes as a position.
+  if (!place.stream || place.next < 1) return unit_outcome::served(-errno_status(EBADF));
+  return unit_outcome::served(position_in(width, place.next - 1));
+}
+
 // The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still
 // the one flang preconnected: flang tells the descriptor of no other unit.
-unit_outcome descriptor(std::int32_t unit) {
+unit_outcome flang_units::descriptor(std::int32_t unit) {
   int descriptor = -1;
   switch (unit) {
     case qelrt::standard_error_unit:
@@ -328,47 +359,6 @@ unit_outcome descriptor(std::int32_t unit) {
   return unit_outcome::served(descriptor);
 }
 
-unit_outcome tell(std::int32_t unit, offset_width width) {
-  if (!flang_inquires()) return unit_outcome::not_open_here();
-  const flang_place place = place_of(unit);
-  if (!place.opened) return unit_outcome::not_open_here();
-  if (flang_own_positions()) return own_tell(unit, place, width);
-  // flang answers POS= on other units too: a count that no statement of
-  // its own takes as a position.
-  if (!place.stream || place.next < 1) return unit_outcome::served(-errno_status(EBADF));
-  return unit_outcome::served(position_in(width, place.next - 1));
-}
+bool flang_units::present() { return flang_program(); }
 
-unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
-  if (!flang_positions()) return unit_outcome::not_open_here();
-  const flang_place place = place_of(unit);
-  if (!place.opened) return unit_outcome::not_open_here();
-  if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
-  if (!place.stream) return unit_outcome::served(errno_status(EBADF));
-  const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return unit_outcome::not_open_here();
-  return unit_outcome::served(stream_move(unit, place, connection, offset, from, width));
-}
-
-unit_outcome flush(std::int32_t unit) {
-  return flush_flang_unit(unit) ? unit_outcome::served(0) : unit_outcome::not_open_here();
-}
-
-// Streams are made for gfortran's units only: none is asked of flang.
-unit_outcome write_pending(std::int32_t) { return unit_outcome::not_open_here(); }
-
-}  // namespace
-
-constinit const unit_provider flang_units = {
-    .present = flang_program,
-    .read_character = read_character,
-    .write_character = write_character,
-    .flush = flush,
-    .write_pending = write_pending,
-    .seek = seek,
-    .tell = tell,
-    .descriptor = descriptor,
-    .flush_all = flush_flang_units,
-    .gives_streams = false,
-    .keeps_standard_streams = true,
-};
+void flang_units::flush_all() { flush_flang_units(); }

@@ -35,4 +35,8 @@
 // Without FSEEK only an unformatted unit with stream access moves, as the
 // program's own READ (or, on a unit open only for writing, WRITE) with POS=
 // would, one that transfers nothing; any other unit of flang's gives EBADF.
-extern const unit_provider flang_units;
+struct flang_units {
+  QEL_UNIT_PROVIDER_OPERATIONS;
+  static constexpr bool gives_streams = false;
+  static constexpr bool keeps_standard_streams = true;
+};

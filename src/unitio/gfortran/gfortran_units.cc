@@ -172,7 +172,25 @@ const gfortran_runtime* runtime_for(std::int32_t unit) {
   return gfortran.unit_descriptor(&unit) >= 0;
 }
 
-unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+}  // namespace
+
+std::uint32_t descriptor_access(int descriptor) {
+  const errno_kept kept;
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags == -1) return 0;
+  switch (flags & O_ACCMODE) {
+    case O_RDONLY:
+      return unit_readable;
+    case O_WRONLY:
+      return unit_writable;
+    default:
+      return unit_readable | unit_writable;
+  }
+}
+
+bool gfortran_units::present() { return find_gfortran_runtime() != nullptr; }
+
+unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   // Nothing to read: only whether the unit is open and readable.
@@ -188,7 +206,7 @@ unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len, e
   return unit_outcome::served(0);
 }
 
-unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+unit_outcome gfortran_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   open_unit found = current_unit(*gfortran, unit);
@@ -217,15 +235,7 @@ unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch
   return unit_outcome::served(0);
 }
 
-unit_outcome write_pending(std::int32_t unit) {
-  const gfortran_runtime* gfortran = runtime_for(unit);
-  if (gfortran == nullptr || gfortran->unit_descriptor(&unit) < 0)
-    return unit_outcome::not_open_here();
-  const int failure = flush_reporting(*gfortran, unit);
-  return unit_outcome::served(failure != 0 ? errno_status(failure) : 0);
-}
-
-unit_outcome flush(std::int32_t unit) {
+unit_outcome gfortran_units::flush(std::int32_t unit) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   // A unit the runtime does not have open has nothing to write; whether it
@@ -238,7 +248,15 @@ unit_outcome flush(std::int32_t unit) {
   return unit_outcome::served(refused != 0 ? errno_status(refused) : 0);
 }
 
-unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+unit_outcome gfortran_units::write_pending(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  if (gfortran == nullptr || gfortran->unit_descriptor(&unit) < 0)
+    return unit_outcome::not_open_here();
+  const int failure = flush_reporting(*gfortran, unit);
+  return unit_outcome::served(failure != 0 ? errno_status(failure) : 0);
+}
+
+unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   if (!is_seek_origin(from)) [[unlikely]] {
@@ -278,7 +296,7 @@ unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width
   return unit_outcome::served(0);
 }
 
-unit_outcome tell(std::int32_t unit, offset_width width) {
+unit_outcome gfortran_units::tell(std::int32_t unit, offset_width width) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   // A position says the runtime has the unit open.
@@ -293,46 +311,14 @@ unit_outcome tell(std::int32_t unit, offset_width width) {
   return unit_outcome::served(position_in(width, position));
 }
 
-unit_outcome descriptor(std::int32_t unit) {
+unit_outcome gfortran_units::descriptor(std::int32_t unit) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   const std::int32_t found = gfortran->unit_descriptor(&unit);
   return found >= 0 ? unit_outcome::served(found) : unit_outcome::not_open_here();
 }
 
-void flush_all() {
+void gfortran_units::flush_all() {
   if (const gfortran_runtime* gfortran = find_gfortran_runtime(); gfortran != nullptr)
     gfortran->flush(nullptr);
 }
-
-bool present() { return find_gfortran_runtime() != nullptr; }
-
-}  // namespace
-
-std::uint32_t descriptor_access(int descriptor) {
-  const errno_kept kept;
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags == -1) return 0;
-  switch (flags & O_ACCMODE) {
-    case O_RDONLY:
-      return unit_readable;
-    case O_WRONLY:
-      return unit_writable;
-    default:
-      return unit_readable | unit_writable;
-  }
-}
-
-constinit const unit_provider gfortran_units = {
-    .present = present,
-    .read_character = read_character,
-    .write_character = write_character,
-    .flush = flush,
-    .write_pending = write_pending,
-    .seek = seek,
-    .tell = tell,
-    .descriptor = descriptor,
-    .flush_all = flush_all,
-    .gives_streams = true,
-    .keeps_standard_streams = false,
-};

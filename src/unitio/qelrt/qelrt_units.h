@@ -5,4 +5,8 @@
 
 #include "unitio/unit_provider.h"
 
-extern const unit_provider qelrt_units;
+struct qelrt_units {
+  QEL_UNIT_PROVIDER_OPERATIONS;
+  static constexpr bool gives_streams = true;
+  static constexpr bool keeps_standard_streams = false;
+};
