@@ -262,12 +262,18 @@ TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
 // nothing to show.
 using qelrt::one_thread;
 
-// A unit connected for a test (on a file of the scratch directory).
-void connect_unit(std::int64_t number, const scratch_directory& scratch) {
+// A unit connected for a test (on a file of the scratch directory named
+// after it).
+void connect_unit(std::int64_t number, const scratch_directory& scratch,
+                  qelrt::transfer_path path = qelrt::transfer_path::descriptor) {
   ASSERT_EQ(qelrt::connect_file(number, scratch.path(std::to_string(number)).c_str(),
-                                qelrt::access_mode::write, qelrt::transfer_path::descriptor),
+                                qelrt::access_mode::write, path),
             0);
 }
+
+// Makes this a process that has had another thread, where inline holds take
+// the unit's lock.
+void start_another_thread() { std::thread([] {}).join(); }
 
 TEST(RuntimeInlineLookup, FindsAConnectedUnitOfAnyNumberInAProcessWithOneThread) {
   if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
@@ -316,10 +322,8 @@ TEST(RuntimeInlineLookup, IsRefusedWhileLookupsFailAndBeforeInitialisation) {
 // waits) until the release, and the unit's stream stays free.
 TEST(RuntimeInlineLookup, TakesTheUnitsLockOnceTheProcessHasAnotherThread) {
   scratch_directory scratch;
-  ASSERT_EQ(qelrt::connect_file(59, scratch.path("locked").c_str(), qelrt::access_mode::write,
-                                qelrt::transfer_path::stream),
-            0);
-  std::thread([] {}).join();
+  ASSERT_NO_FATAL_FAILURE(connect_unit(59, scratch, qelrt::transfer_path::stream));
+  start_another_thread();
   qelrt::direct_hold hold;
   ASSERT_TRUE(qelrt::hold_directly(59, hold));
   EXPECT_TRUE(hold.locked);
@@ -350,10 +354,8 @@ TEST(RuntimeInlineLookup, TakesTheUnitsLockOnceTheProcessHasAnotherThread) {
 // take the stream's lock, which the inline one does not.
 TEST(RuntimeInlineLookup, LeavesAUnitWhoseStreamWasHandedOutToTheRuntime) {
   scratch_directory scratch;
-  ASSERT_EQ(qelrt::connect_file(61, scratch.path("given").c_str(), qelrt::access_mode::write,
-                                qelrt::transfer_path::stream),
-            0);
-  std::thread([] {}).join();
+  ASSERT_NO_FATAL_FAILURE(connect_unit(61, scratch, qelrt::transfer_path::stream));
+  start_another_thread();
   std::FILE* stream = nullptr;
   {
     held_unit unit(61);
@@ -367,9 +369,7 @@ TEST(RuntimeInlineLookup, LeavesAUnitWhoseStreamWasHandedOutToTheRuntime) {
     EXPECT_FALSE(lockable_elsewhere(stream));
   }
   EXPECT_EQ(qelrt::disconnect(61), 0);
-  ASSERT_EQ(qelrt::connect_file(61, scratch.path("given").c_str(), qelrt::access_mode::write,
-                                qelrt::transfer_path::stream),
-            0);
+  ASSERT_NO_FATAL_FAILURE(connect_unit(61, scratch, qelrt::transfer_path::stream));
   EXPECT_TRUE(qelrt::hold_directly(61, hold)) << "a new connection has not handed it out";
   qelrt::release_directly(hold);
   EXPECT_EQ(qelrt::disconnect(61), 0);

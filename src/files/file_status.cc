@@ -32,36 +32,28 @@ std::int64_t sign_extended(Field value) {
   else return static_cast<std::int32_t>(value);
 }
 
+// The thirteen elements in their order, each converted to the array's type.
+template <typename Element, typename... Fields>
+void fill_in_order(Element* statb, Fields... fields) {
+  static_assert(sizeof...(Fields) == 13);
+  int position = 0;
+  ((statb[position++] = static_cast<Element>(fields)), ...);
+}
+
 void fill_status_array(const file_status_32& status, std::int32_t* statb) {
-  statb[0] = static_cast<std::int32_t>(status.device);
-  statb[1] = static_cast<std::int32_t>(status.serial);
-  statb[2] = static_cast<std::int32_t>(status.mode);
-  statb[3] = static_cast<std::int32_t>(status.links);
-  statb[4] = static_cast<std::int32_t>(status.user);
-  statb[5] = static_cast<std::int32_t>(status.group);
-  statb[6] = static_cast<std::int32_t>(status.special_device);
-  statb[7] = status.size;
-  statb[8] = status.access_time;
-  statb[9] = status.modify_time;
-  statb[10] = status.change_time;
-  statb[11] = status.block_size;
-  statb[12] = status.blocks;
+  fill_in_order(statb, status.device, status.serial, status.mode, status.links, status.user,
+                status.group, status.special_device, status.size, status.access_time,
+                status.modify_time, status.change_time, status.block_size, status.blocks);
 }
 
 void fill_status_array(const struct stat64& status, std::int64_t* statb) {
-  statb[0] = zero_extended(status.st_dev);
-  statb[1] = copied(status.st_ino);
-  statb[2] = zero_extended(status.st_mode);
-  statb[3] = zero_extended(status.st_nlink);
-  statb[4] = sign_extended(status.st_uid);
-  statb[5] = sign_extended(status.st_gid);
-  statb[6] = zero_extended(status.st_rdev);
-  statb[7] = copied(status.st_size);
-  statb[8] = sign_extended(status.st_atime);
-  statb[9] = sign_extended(status.st_mtime);
-  statb[10] = sign_extended(status.st_ctime);
-  statb[11] = sign_extended(status.st_blksize);
-  statb[12] = copied(status.st_blocks);
+  fill_in_order(statb, zero_extended(status.st_dev), copied(status.st_ino),
+                zero_extended(status.st_mode), zero_extended(status.st_nlink),
+                sign_extended(status.st_uid), sign_extended(status.st_gid),
+                zero_extended(status.st_rdev), copied(status.st_size),
+                sign_extended(status.st_atime), sign_extended(status.st_mtime),
+                sign_extended(status.st_ctime), sign_extended(status.st_blksize),
+                copied(status.st_blocks));
 }
 
 // The host's 64-bit calls take a pointer, the 32-bit interface a reference.

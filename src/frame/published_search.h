@@ -43,3 +43,13 @@ class published_search {
   std::atomic<int> state_{not_done};
   Found found_{};
 };
+
+// What search published (null for nothing) or, while nothing is, what
+// fallback_search returns, which searches and publishes. Once published,
+// one flag is read.
+template <typename Found, typename Search>
+const Found* find_published(const published_search<Found>& search, Search fallback_search) {
+  bool settled = false;
+  const Found* const found = search.published(settled);
+  return settled ? found : fallback_search();
+}

@@ -5,8 +5,9 @@
 #include <link.h>
 #include <time.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "frame/runtime_search.h"
 
 namespace {
 
@@ -39,23 +40,17 @@ bool resolve(void* library, const char* name, Entry& entry) {
 }
 
 // All or nothing: a lock must never pass between the runtime's routines and
-// the one-thread ones.
+// the one-thread ones. Each entry is the runtime's routine of its name, with
+// omp_ before it and an underscore after it.
 bool resolve_all(void* library, openmp_runtime& entries) {
-  return resolve(library, "omp_get_num_threads_", entries.get_num_threads) &&
-         resolve(library, "omp_get_max_threads_", entries.get_max_threads) &&
-         resolve(library, "omp_get_thread_num_", entries.get_thread_num) &&
-         resolve(library, "omp_get_num_procs_", entries.get_num_procs) &&
-         resolve(library, "omp_in_parallel_", entries.in_parallel) &&
-         resolve(library, "omp_get_dynamic_", entries.get_dynamic) &&
-         resolve(library, "omp_get_nested_", entries.get_nested) &&
-         resolve(library, "omp_set_num_threads_", entries.set_num_threads) &&
-         resolve(library, "omp_set_dynamic_", entries.set_dynamic) &&
-         resolve(library, "omp_set_nested_", entries.set_nested) &&
-         resolve(library, "omp_init_lock_", entries.init_lock) &&
-         resolve(library, "omp_destroy_lock_", entries.destroy_lock) &&
-         resolve(library, "omp_set_lock_", entries.set_lock) &&
-         resolve(library, "omp_unset_lock_", entries.unset_lock) &&
-         resolve(library, "omp_test_lock_", entries.test_lock);
+#define QEL_RESOLVE(entry) resolve(library, "omp_" #entry "_", entries.entry)
+  return QEL_RESOLVE(get_num_threads) && QEL_RESOLVE(get_max_threads) &&
+         QEL_RESOLVE(get_thread_num) && QEL_RESOLVE(get_num_procs) && QEL_RESOLVE(in_parallel) &&
+         QEL_RESOLVE(get_dynamic) && QEL_RESOLVE(get_nested) && QEL_RESOLVE(set_num_threads) &&
+         QEL_RESOLVE(set_dynamic) && QEL_RESOLVE(set_nested) && QEL_RESOLVE(init_lock) &&
+         QEL_RESOLVE(destroy_lock) && QEL_RESOLVE(set_lock) && QEL_RESOLVE(unset_lock) &&
+         QEL_RESOLVE(test_lock);
+#undef QEL_RESOLVE
 }
 
 // Whether the library opened (null: not opened) is a runtime with every
@@ -88,13 +83,11 @@ int note_runtime_file(dl_phdr_info* info, std::size_t, void* data) {
   return files.count == runtime_files::most;
 }
 
-enum class lookup { found, absent, unreachable };
-
-lookup look_up(openmp_runtime& entries) {
+search_outcome look_up(openmp_runtime& entries) {
   // RTLD_NOLOAD: only a runtime the process already has; loading one
   // would not make the program parallel.
   for (const char* soname : runtime_sonames)
-    if (take(dlopen(soname, RTLD_LAZY | RTLD_NOLOAD), entries)) return lookup::found;
+    if (take(dlopen(soname, RTLD_LAZY | RTLD_NOLOAD), entries)) return search_outcome::found;
   // None by name: either the process has none, or the dynamic linker could
   // not open one (its first open of an object allocates, and may fail).
   // Opened by the path in its list, a file it has loaded fails only so.
@@ -104,9 +97,20 @@ lookup look_up(openmp_runtime& entries) {
   for (int index = 0; index < files.count; ++index) {
     void* const library = dlopen(files.paths[index], RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr) unreachable = true;
-    else if (take(library, entries)) return lookup::found;
+    else if (take(library, entries)) return search_outcome::found;
   }
-  return unreachable ? lookup::unreachable : lookup::absent;
+  return unreachable ? search_outcome::unreachable : search_outcome::absent;
+}
+
+search_outcome look_up_a_while(openmp_runtime& entries) {
+  search_outcome outcome = look_up(entries);
+  for (int attempt = 1; outcome == search_outcome::unreachable && attempt < attempts;
+       ++attempt) {
+    const timespec millisecond{0, 1'000'000};
+    nanosleep(&millisecond, nullptr);
+    outcome = look_up(entries);
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -115,21 +119,6 @@ namespace openmp_runtime_search {
 
 constinit published_search<openmp_runtime> runtime;
 
-const openmp_runtime* search() {
-  // The dynamic linker may set errno; the caller's errno is its own.
-  const int saved_errno = errno;
-  openmp_runtime entries{};
-  lookup outcome = look_up(entries);
-  for (int attempt = 1; outcome == lookup::unreachable && attempt < attempts; ++attempt) {
-    const timespec millisecond{0, 1'000'000};
-    nanosleep(&millisecond, nullptr);
-    outcome = look_up(entries);
-  }
-  // Nor is a failure of ours left for the program's own dlerror.
-  dlerror();
-  errno = saved_errno;
-  if (outcome == lookup::unreachable) return nullptr;
-  return runtime.publish(outcome == lookup::found ? &entries : nullptr);
-}
+const openmp_runtime* search() { return search_and_publish(runtime, look_up_a_while); }
 
 }  // namespace openmp_runtime_search

@@ -42,7 +42,5 @@ extern published_search<openmp_runtime> runtime;
 // again a while, and is then answered as in a one-thread program, and the
 // next call looks again.
 inline const openmp_runtime* real_openmp_runtime() {
-  bool settled = false;
-  const openmp_runtime* const found = openmp_runtime_search::runtime.published(settled);
-  return settled ? found : openmp_runtime_search::search();
+  return find_published(openmp_runtime_search::runtime, openmp_runtime_search::search);
 }
