@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "frame/status.h"
+#include "frame/runtime_search.h"
 
 namespace {
 
@@ -30,18 +30,6 @@ namespace gfortran_search {
 
 constinit published_search<gfortran_runtime> outcome;
 
-const gfortran_runtime* search() {
-  // dlvsym may set errno; the callers' errno is theirs.
-  const errno_kept kept;
-  gfortran_runtime found{};
-  const bool found_gfortran = find_gfortran(found);
-  // A failed search leaves a message behind: the program's own dlerror
-  // must not find ours, and reading it twice gives its buffer back.
-  if (!found_gfortran) {
-    dlerror();
-    dlerror();
-  }
-  return outcome.publish(found_gfortran ? &found : nullptr);
-}
+const gfortran_runtime* search() { return search_and_publish(outcome, find_gfortran); }
 
 }  // namespace gfortran_search

@@ -35,9 +35,7 @@ extern published_search<gfortran_runtime> outcome;
 // gfortran's runtime, or null when the process has none. Searched for on
 // the first call; later calls read one flag.
 inline const gfortran_runtime* find_gfortran_runtime() {
-  bool settled = false;
-  const gfortran_runtime* const found = gfortran_search::outcome.published(settled);
-  return settled ? found : gfortran_search::search();
+  return find_published(gfortran_search::outcome, gfortran_search::search);
 }
 
 // gfortran hands out NEWUNIT numbers from -10 down and gives the same
