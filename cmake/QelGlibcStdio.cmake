@@ -1,32 +1,21 @@
 # Whether glibc's private stdio internals exist as runtime/internal/qelrt/
-# glibc_stdio.h uses them: the read buffer's pointers and the descriptor of
-# a FILE, and the walk over the open streams. QEL_GLIBC_STDIO_INTERNALS is 1
-# when they do and QEL_USE_GLIBC_STDIO_INTERNALS lets them be used, else 0;
-# the header's portable branches serve then.
+# glibc_stdio.h uses them: the header's glibc branches are built and linked.
+# QEL_GLIBC_STDIO_INTERNALS is 1 when they build and
+# QEL_USE_GLIBC_STDIO_INTERNALS lets them be used, else 0; the header's
+# portable branches serve then.
 include(CheckCXXSourceCompiles)
 
+set(CMAKE_REQUIRED_INCLUDES ${QEL_SOURCE_DIR}/runtime/internal)
 check_cxx_source_compiles([[
-#include <cstdio>
-extern "C" {
-std::FILE* _IO_iter_begin() noexcept;
-std::FILE* _IO_iter_end() noexcept;
-std::FILE* _IO_iter_next(std::FILE* iterator) noexcept;
-std::FILE* _IO_iter_file(std::FILE* iterator) noexcept;
-void _IO_list_lock() noexcept;
-void _IO_list_unlock() noexcept;
-}
+#define QEL_HAVE_GLIBC_STDIO_INTERNALS 1
+#include "qelrt/glibc_stdio.h"
 int main() {
-  std::FILE* stream = stdin;
-  int found = 0;
-  _IO_list_lock();
-  for (std::FILE* at = _IO_iter_begin(); at != _IO_iter_end(); at = _IO_iter_next(at))
-    found += _IO_iter_file(at) == stream;
-  _IO_list_unlock();
-  char* read = stream->_IO_read_ptr;
-  stream->_fileno = fileno_unlocked(stream);
-  return found + (read < stream->_IO_read_end);
+  char byte = 0;
+  return qelrt::take_buffered_byte(stdin, &byte) + qelrt::still_open_stream(stdin, 0) +
+         qelrt::set_custom_stream_descriptor(stdin, 0);
 }
 ]] QEL_HAVE_GLIBC_STDIO_INTERNALS_CHECK)
+unset(CMAKE_REQUIRED_INCLUDES)
 
 option(QEL_USE_GLIBC_STDIO_INTERNALS
        "Use glibc's stdio internals where the host has them (else portable code)" ON)
