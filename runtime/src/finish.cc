@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "export.h"
 #include "initialisation.h"
+#include "qelrt/errors.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -30,7 +30,7 @@ void report_unwritten(const unit_entry& entry, int status) {
   if (status == 0) return;
   char line[256];
   const int length = std::snprintf(line, sizeof line, "unit %lld: output not written: %s\n",
-                                   static_cast<long long>(entry.number), std::strerror(status));
+                                   static_cast<long long>(entry.number), error_text(status));
   if (length > 0)
     (void)!write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }

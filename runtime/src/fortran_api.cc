@@ -12,6 +12,7 @@
 
 #include "export.h"
 #include "qelrt/connect.h"
+#include "qelrt/errors.h"
 #include "runtime.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path,
                                   std::size_t path_kind_len,
                                   const std::int32_t* buffer_size) {
   std::string_view name = trimmed(path, path_len);
-  if (name.empty()) return 1021;
+  if (name.empty()) return error_empty_name;
   std::optional<access_mode> mode = access_mode_named(trimmed(action, action_len));
   std::optional<transfer_path> kind =
       transfer_path_named(trimmed(path_kind, path_kind_len));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 
+#include "qelrt/glibc_stdio.h"
 #include "runtime.h"
 
 namespace qelrt {
@@ -118,13 +119,9 @@ std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
     errno = status;
     return nullptr;
   }
-#ifdef __GLIBC__
-  // A custom stream has no descriptor in stdio's eyes (fileno gives -1);
-  // this one writes and reads fd alone, so fileno names it, as getfd_ does.
-  // glibc's custom streams leave the field to fileno: their transfers and
-  // close go through the functions above.
-  opened->_fileno = fd;
-#endif
+  // This stream writes and reads fd alone, so fileno names it, as getfd_
+  // does; where that cannot be done, fileno gives -1.
+  set_custom_stream_descriptor(opened, fd);
   entry.kept_output = stream;
   return opened;
 }

@@ -21,8 +21,8 @@ namespace qelrt {
 
 // A stream on fd for the unit, in a stdio mode ("r", "w", "r+"), with a
 // stdio buffer of buffer_size bytes; null with errno on failure (fd is then
-// left open). fileno of the stream is fd, and closing the stream closes fd,
-// as with a stream of fdopen.
+// left open). fileno of the stream is fd where stdio lets it be set (else
+// -1), and closing the stream closes fd, as with a stream of fdopen.
 std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
                             std::uint32_t buffer_size);
 

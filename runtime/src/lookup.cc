@@ -39,7 +39,7 @@ unit_record* held_standard_unit(std::int64_t number) {
 }
 
 std::int32_t check_lookup(std::int64_t number) {
-  if (number < 0) return negative_unit_error;
+  if (number < 0) return error_negative_unit;
   if (std::int32_t status = ensure_initialised(); status != 0) return status;
   return fault_injection::lookup_failure_status();
 }

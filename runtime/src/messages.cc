@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "export.h"
+#include "qelrt/errors.h"
 #include "qelrt/unit.h"
 
 namespace {
+
+using namespace qelrt;
 
 struct message {
   std::int32_t number;
@@ -17,20 +20,20 @@ struct message {
 };
 
 constexpr message runtime_errors[] = {
-    {1001, "negative unit number"},        {1021, "empty file name or command"},
-    {1028, "unit not opened for writing"}, {1029, "unit not opened for reading"},
-    {1056, "no unit number given"},
+    {error_negative_unit, "negative unit number"},
+    {error_empty_name, "empty file name or command"},
+    {error_not_writable, "unit not opened for writing"},
+    {error_not_readable, "unit not opened for reading"},
+    {error_no_unit, "no unit number given"},
 };
 
 constexpr message program_errors[] = {
-    {2021, "OpenMP lock not initialised"},
-    {2022, "OpenMP lock in the wrong state: set twice, or unset when not set"},
+    {error_lock_not_initialised, "OpenMP lock not initialised"},
+    {error_lock_wrong_state, "OpenMP lock in the wrong state: set twice, or unset when not set"},
 };
 
-constexpr std::int32_t unknown_error_message = 13;
-
 constexpr message runtime_messages[] = {
-    {unknown_error_message, "unknown error"},
+    {message_unknown_error, "unknown error"},
 };
 
 // The routines a report names, by the location code their caller passes.
@@ -78,22 +81,50 @@ class report_line {
   std::size_t length_ = 0;
 };
 
-const char* error_text(std::int32_t number) {
-  if (const char* text = __f90_rmsg(number)) return text;
-  if (const char* text = __f90_pmsg(number)) return text;
-  if (number > 0 && number < 1000) return std::strerror(number);
-  return __f90_mfmt(unknown_error_message);
+// strerror_r in either form: GNU's gives its text, which need not be in the
+// buffer; XSI's a status, with the text in the buffer.
+[[maybe_unused]] const char* strerror_r_text(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* strerror_r_text(int status, const char* buffer) {
+  return status == 0 ? buffer : nullptr;
+}
+
+// The host's text of a number below 1000, without strerror, whose buffer
+// every thread shares: the host's own table where it has one, else the text
+// strerror_r makes in a buffer of the thread's (glibc's "Unknown error N"
+// for a number it has no name for).
+const char* host_text(std::int32_t number) {
+#ifdef __GLIBC__
+#if __GLIBC_PREREQ(2, 32)
+  if (const char* text = strerrordesc_np(number)) return text;
+#endif
+#endif
+  // Long enough for every host text, and for "Unknown error -2147483648".
+  thread_local char buffer[128];
+  buffer[0] = '\0';
+  return strerror_r_text(strerror_r(number, buffer, sizeof buffer), buffer);
 }
 
 }  // namespace
 
+// The catalogue is read through its exported functions, as the runtime's
+// callers read it: a program's own definition of one is heard here too.
+QELRT_EXPORT const char* qelrt::error_text(std::int32_t number) {
+  const int saved_errno = errno;
+  const char* text = number < first_runtime_error   ? host_text(number)
+                     : number <= last_runtime_error ? __f90_rmsg(number)
+                                                    : __f90_pmsg(number);
+  if (text == nullptr || text[0] == '\0') text = __f90_mfmt(message_unknown_error);
+  errno = saved_errno;
+  return text != nullptr ? text : "";
+}
+
 extern "C" QELRT_EXPORT const char* __f90_rmsg(std::int32_t number) {
-  if (number < 1000 || number > 1999) return nullptr;
+  if (number < first_runtime_error || number > last_runtime_error) return nullptr;
   return find_text(runtime_errors, number);
 }
 
 extern "C" QELRT_EXPORT const char* __f90_pmsg(std::int32_t number) {
-  if (number < 2000) return nullptr;
+  if (number < first_program_error) return nullptr;
   return find_text(program_errors, number);
 }
 
@@ -110,7 +141,7 @@ extern "C" QELRT_EXPORT void __f90_write_message(std::int32_t number) {
       .add("error ")
       .add(number)
       .add(": ")
-      .add(error_text(number))
+      .add(qelrt::error_text(number))
       .add("\n")
       .write_out();
 }

@@ -9,17 +9,13 @@
 #include <cstdio>
 
 #include "qelrt/connect.h"
+#include "qelrt/errors.h"
 #include "unit_entry.h"
 
 namespace qelrt {
 
 // The status of a read that met the end of the file before any byte.
 inline constexpr int end_of_file = -1;
-
-// Run-time error numbers of the catalogue that the runtime itself returns.
-inline constexpr std::int32_t negative_unit_error = 1001;
-inline constexpr std::int32_t not_writable_error = 1028;
-inline constexpr std::int32_t not_readable_error = 1029;
 
 // A unit held for connecting it, its record made if it has none: 0 or an
 // error number (as __f90_get_numbered_unit_r).

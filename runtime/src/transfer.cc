@@ -245,7 +245,7 @@ QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t l
   if (held.status() != 0) return held.status();
   unit_entry& entry = held.entry();
   if ((entry.state & unit_open) == 0) return EBADF;
-  if ((entry.state & unit_writable) == 0) return not_writable_error;
+  if ((entry.state & unit_writable) == 0) return error_not_writable;
   if (int status = begin_writing(entry); status != 0) return status;
   std::size_t own = 0;
   int status = append(entry, text, length, own);
@@ -260,7 +260,7 @@ QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {
   if (held.status() != 0) return held.status();
   unit_entry& entry = held.entry();
   if ((entry.state & unit_open) == 0) return EBADF;
-  if ((entry.state & unit_readable) == 0) return not_readable_error;
+  if ((entry.state & unit_readable) == 0) return error_not_readable;
   if (int status = begin_reading(entry); status != 0) return status;
   record.clear();
   try {

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures.h"
+#include "qelrt/errors.h"
 #include "qelrt/unit.h"
 
 namespace {
@@ -17,16 +23,21 @@ using qelrt_test::file_contents;
 using qelrt_test::scratch_directory;
 
 TEST(RuntimeMessages, CatalogueHasTheErrorsItIsAskedFor) {
-  for (std::int32_t number : {1001, 1021, 1028, 1029, 1056}) {
+  for (std::int32_t number : {qelrt::error_negative_unit, qelrt::error_empty_name,
+                              qelrt::error_not_writable, qelrt::error_not_readable,
+                              qelrt::error_no_unit}) {
+    EXPECT_GE(number, qelrt::first_runtime_error) << number;
+    EXPECT_LE(number, qelrt::last_runtime_error) << number;
     ASSERT_NE(__f90_rmsg(number), nullptr) << number;
     EXPECT_NE(std::string(__f90_rmsg(number)), "") << number;
   }
-  for (std::int32_t number : {2021, 2022}) {
+  for (std::int32_t number : {qelrt::error_lock_not_initialised, qelrt::error_lock_wrong_state}) {
+    EXPECT_GE(number, qelrt::first_program_error) << number;
     ASSERT_NE(__f90_pmsg(number), nullptr) << number;
     EXPECT_NE(std::string(__f90_pmsg(number)), "") << number;
   }
-  ASSERT_NE(__f90_mfmt(13), nullptr);
-  EXPECT_NE(std::string(__f90_mfmt(13)), "");
+  ASSERT_NE(__f90_mfmt(qelrt::message_unknown_error), nullptr);
+  EXPECT_NE(std::string(__f90_mfmt(qelrt::message_unknown_error)), "");
 }
 
 TEST(RuntimeMessages, NumbersWithoutTextGiveNull) {
@@ -86,7 +97,48 @@ TEST(RuntimeReport, LocationsByCode) {
 
 TEST(RuntimeReport, ErrorWithoutTextGetsTheFallback) {
   EXPECT_EQ(standard_error_of([] { __f90_write_message(1999); }),
-            std::string("error 1999: ") + __f90_mfmt(13) + "\n");
+            std::string("error 1999: ") + __f90_mfmt(qelrt::message_unknown_error) + "\n");
+}
+
+TEST(RuntimeReport, HostNumberGetsTheHostsText) {
+  EXPECT_EQ(standard_error_of([] { __f90_write_message(ENOENT); }),
+            "error " + std::to_string(ENOENT) + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// Every number has a text and none changes errno; the host's numbers
+// without a name keep the number in their text.
+TEST(RuntimeErrorText, IsNeverEmptyAndKeepsErrno) {
+  const std::int32_t numbers[] = {INT32_MIN, -1,   0,    EINVAL, 999,      1000,
+                                  1999,      2000, 2021, 2999,   INT32_MAX};
+  for (std::int32_t number : numbers) {
+    errno = EDOM;
+    const char* text = qelrt::error_text(number);
+    EXPECT_EQ(errno, EDOM) << number;
+    ASSERT_NE(text, nullptr) << number;
+    EXPECT_NE(std::string(text), "") << number;
+  }
+  EXPECT_EQ(std::string(qelrt::error_text(999)), std::strerror(999));
+  EXPECT_EQ(std::string(qelrt::error_text(-1)), std::strerror(-1));
+}
+
+// A text made up for a number without a name is the asking thread's alone:
+// one buffer for the process would give one thread another's number.
+TEST(RuntimeErrorText, IsEachThreadsOwnWhileOthersAsk) {
+  constexpr int thread_count = 8;
+  constexpr int rounds = 2000;
+  std::vector<std::string> expected;
+  for (int index = 0; index < thread_count; ++index)
+    expected.emplace_back(std::strerror(900 + index));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int index = 0; index < thread_count; ++index) {
+    threads.emplace_back([&, index] {
+      for (int round = 0; round < rounds; ++round)
+        if (expected[static_cast<std::size_t>(index)] != qelrt::error_text(900 + index)) ++wrong;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // The arguments as the kernel holds them, NUL-separated.

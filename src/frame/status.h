@@ -1,14 +1,30 @@
 // Status conventions of the routines.
+//
+// Who sets errno:
+// - A routine that detects a failure itself (a negative unit, an empty
+//   name, a unit not open for the transfer) stores the number in errno and
+//   returns it: errno_status. So does one that gets a failure's number from
+//   the runtime's operations, which return it and need not set errno.
+// - A host call's failure leaves the host's errno, and the routine returns
+//   or reports that number (host_status).
+// - Helpers below the routines keep the caller's errno, with errno_kept or
+//   by saving it around the calls that may change it, unless their contract
+//   says they set it ("-1 with errno on failure").
+// - The runtime's operations never change errno when they succeed.
+// ierrno_, gerror_ and perror_ read errno as these leave it.
 #pragma once
 
 #include <cerrno>
 
-// Run-time error numbers that the library produces itself.
-inline constexpr int error_negative_unit = 1001;
-inline constexpr int error_empty_name = 1021;
-inline constexpr int error_not_writable = 1028;
-inline constexpr int error_not_readable = 1029;
-inline constexpr int error_no_unit = 1056;
+#include "qelrt/errors.h"
+
+// Run-time error numbers that the library produces itself (the runtime's
+// catalogue has their texts).
+using qelrt::error_empty_name;
+using qelrt::error_negative_unit;
+using qelrt::error_no_unit;
+using qelrt::error_not_readable;
+using qelrt::error_not_writable;
 
 // A failure the routine detects itself: the number goes into errno and is
 // returned.

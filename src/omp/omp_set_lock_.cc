@@ -10,8 +10,9 @@ static constexpr std::int32_t set_lock_location = 33;
 // Takes the lock; a garbage value counts as free.
 QEL_WEAK void omp_set_lock_(std::int32_t* lock) {
   if (const openmp_runtime* real = real_openmp_runtime()) return real->set_lock(lock);
-  if (*lock == lock_uninitialised) lock_misuse(lock_not_initialised_message, &set_lock_location);
+  if (*lock == lock_uninitialised)
+    lock_misuse(qelrt::error_lock_not_initialised, &set_lock_location);
   // With one thread nobody else could ever release it.
-  if (*lock == lock_set) lock_misuse(lock_wrong_state_message, &set_lock_location);
+  if (*lock == lock_set) lock_misuse(qelrt::error_lock_wrong_state, &set_lock_location);
   *lock = lock_set;
 }

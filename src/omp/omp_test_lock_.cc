@@ -16,5 +16,5 @@ QEL_WEAK std::int32_t omp_test_lock_(std::int32_t* lock) {
     return 1;
   }
   if (*lock == lock_set) return 0;
-  lock_misuse(lock_not_initialised_message, &test_lock_location);
+  lock_misuse(qelrt::error_lock_not_initialised, &test_lock_location);
 }

@@ -13,6 +13,7 @@
 
 #include "frame/version.h"
 #include "frame/width.h"
+#include "qelrt/glibc_stdio.h"
 #include "unitio/program_units.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
@@ -62,41 +63,6 @@ std::mutex host_streams_lock;
 // Made at first use and never destroyed: nothing of it runs at load or exit.
 std::vector<host_stream>* host_streams = nullptr;
 
-#ifdef __GLIBC__
-// glibc's walk over its open streams (exported, not declared in its headers).
-extern "C" {
-std::FILE* _IO_iter_begin() noexcept;
-std::FILE* _IO_iter_end() noexcept;
-std::FILE* _IO_iter_next(std::FILE* iterator) noexcept;
-std::FILE* _IO_iter_file(std::FILE* iterator) noexcept;
-void _IO_list_lock() noexcept;
-void _IO_list_unlock() noexcept;
-}
-#endif
-
-// Whether stream, made on descriptor, is still open: the caller may have
-// closed it, and another stream may have taken its memory since. Only an
-// open stream is looked at.
-bool still_open(std::FILE* stream, int descriptor) {
-#ifdef __GLIBC__
-  bool open = false;
-  _IO_list_lock();
-  for (std::FILE* at = _IO_iter_begin(); at != _IO_iter_end(); at = _IO_iter_next(at)) {
-    if (_IO_iter_file(at) == stream) {
-      open = fileno_unlocked(stream) == descriptor;
-      break;
-    }
-  }
-  _IO_list_unlock();
-  return open;
-#else
-  const int saved_errno = errno;
-  const bool open = fcntl(descriptor, F_GETFD) != -1;
-  errno = saved_errno;
-  return open;
-#endif
-}
-
 // Whether two descriptors share one open file description (one OPEN): the
 // kernel compares them where it can; else the same file, status flags and
 // offset.
@@ -137,7 +103,8 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
   }
   auto known = std::find_if(host_streams->begin(), host_streams->end(),
                             [unit](const host_stream& made) { return made.unit == unit; });
-  if (known != host_streams->end() && still_open(known->stream, known->descriptor) &&
+  if (known != host_streams->end() &&
+      qelrt::still_open_stream(known->stream, known->descriptor) &&
       same_open_file(known->descriptor, descriptor))
     return address_of(known->stream);
   const int copy = dup(descriptor);

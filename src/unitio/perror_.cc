@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frame/status.h"
 #include "frame/util.h"
 #include "frame/version.h"
-#include "unitio/error_message.h"
+#include "qelrt/errors.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void write_to_standard_error(const char* text, std::size_t length) {
 extern "C" void __perror_(const char* string, hidden_length string_len) {
   // A failing write must not change the number being reported.
   const errno_kept kept;
-  const char* message = error_message(errno);
+  const char* message = qelrt::error_text(errno);
   write_to_standard_error(string, prefix_length(string, string_len));
   write_to_standard_error(message, std::strlen(message));
   write_to_standard_error("\n", 1);

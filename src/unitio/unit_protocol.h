@@ -21,6 +21,7 @@
 #include "qelrt/unit_record.h"
 #include "frame/status.h"
 #include "frame/width.h"
+#include "qelrt/glibc_stdio.h"
 
 // Drops what the unit's buffer holds: data start, cursor and data end go to
 // buffer base, as after a seek or a flush.
@@ -137,13 +138,10 @@ inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len)
     if (stream != nullptr && unit.buffer_base != nullptr) {
       // The unit is held, and with it its stream. A byte in stdio's buffer
       // is taken as its getc takes it; a refill is out of line.
-#ifdef __GLIBC__
-      if (stream->_IO_read_ptr < stream->_IO_read_end) {
-        *ch = *stream->_IO_read_ptr++;
+      if (qelrt::take_buffered_byte(stream, ch)) {
         qelrt::end_direct_hold(&unit, locking);
         return 0;
       }
-#endif
       return read_stream_refilling(unit, locking, stream, ch);
     }
   }
