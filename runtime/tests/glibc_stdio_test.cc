@@ -136,11 +136,11 @@ TEST(STDIO_SUITE, StillOpenStreamSaysWhatEachBranchPromises) {
     bool portable_answer;
   };
   const stream_case cases[] = {
-      {"open on its descriptor", open_stream, open_descriptor, true, true},
+      // The portable branch cannot tell, and never takes a stream for open.
+      {"open on its descriptor", open_stream, open_descriptor, true, false},
       {"closed", closed, closed_descriptor, false, false},
-      // The portable branch sees only the descriptor.
-      {"closed, its descriptor reused", reused, reused_descriptor, false, true},
-      {"open, asked with another open descriptor", open_stream, elsewhere, false, true},
+      {"closed, its descriptor reused", reused, reused_descriptor, false, false},
+      {"open, asked with another open descriptor", open_stream, elsewhere, false, false},
   };
   for (const stream_case& c : cases) {
     errno = ENOENT;

@@ -5,9 +5,6 @@
 // (cmake/QelGlibcStdio.cmake checks them), else to 0.
 #pragma once
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #ifndef QEL_HAVE_GLIBC_STDIO_INTERNALS
@@ -52,10 +49,10 @@ inline bool take_buffered_byte(std::FILE* stream, char* byte) {
 //   its descriptor is descriptor. A stream closed since is never taken for
 //   open, whatever became of its descriptor; a new stream on the same
 //   descriptor at the same address is taken for the old one.
-// - Portable: descriptor is open. The stream is not looked at at all: a
-//   stream closed since counts as open once something else opens its
-//   descriptor's number again, so the caller must check that the
-//   descriptor is still the file it expects.
+// - Portable: never. Nothing else tells a stream closed since from an open
+//   one (an open descriptor does not: its number may have been opened again),
+//   and a stream taken for open after its caller closed it would be used
+//   after it was freed; the caller makes a new one instead.
 inline bool still_open_stream(std::FILE* stream, int descriptor) {
 #if QEL_HAVE_GLIBC_STDIO_INTERNALS
   bool open = false;
@@ -70,10 +67,8 @@ inline bool still_open_stream(std::FILE* stream, int descriptor) {
   return open;
 #else
   (void)stream;
-  const int saved_errno = errno;
-  const bool open = fcntl(descriptor, F_GETFD) != -1;
-  errno = saved_errno;
-  return open;
+  (void)descriptor;
+  return false;
 #endif
 }
 
