@@ -53,15 +53,15 @@ address_integer address_of(std::FILE* stream) {
 // never closes it, and hands it out again only while the caller has not
 // closed it and the unit is still on the same open file (the same OPEN).
 // Anything else gets a new stream.
-struct host_stream {
+struct program_stream {
   std::int32_t unit;
   std::FILE* stream;
   int descriptor;  // the stream's own
 };
 
-std::mutex host_streams_lock;
+std::mutex program_streams_lock;
 // Made at first use and never destroyed: nothing of it runs at load or exit.
-std::vector<host_stream>* host_streams = nullptr;
+std::vector<program_stream>* program_streams = nullptr;
 
 // Whether two descriptors share one open file description (one OPEN): the
 // kernel compares them where it can; else the same file, status flags and
@@ -90,20 +90,20 @@ bool same_open_file(int one, int other) {
 
 // The stream of a unit of the program's runtime on descriptor (see above);
 // -1 with errno on failure.
-address_integer host_unit_stream(std::int32_t unit, int descriptor) {
+address_integer program_unit_stream(std::int32_t unit, int descriptor) {
   // What the program wrote through the unit comes before the stream's
   // output. Output that cannot be written stays the unit's, and the
   // failure is reported: the stream would overtake it.
   if (program_unit_write_pending(unit) != 0) return -1;
-  std::lock_guard guard(host_streams_lock);
-  if (host_streams == nullptr) host_streams = new (std::nothrow) std::vector<host_stream>;
-  if (host_streams == nullptr) {
+  std::lock_guard guard(program_streams_lock);
+  if (program_streams == nullptr) program_streams = new (std::nothrow) std::vector<program_stream>;
+  if (program_streams == nullptr) {
     errno = ENOMEM;
     return -1;
   }
-  auto known = std::find_if(host_streams->begin(), host_streams->end(),
-                            [unit](const host_stream& made) { return made.unit == unit; });
-  if (known != host_streams->end() &&
+  auto known = std::find_if(program_streams->begin(), program_streams->end(),
+                            [unit](const program_stream& made) { return made.unit == unit; });
+  if (known != program_streams->end() &&
       qelrt::still_open_stream(known->stream, known->descriptor) &&
       same_open_file(known->descriptor, descriptor))
     return address_of(known->stream);
@@ -117,10 +117,10 @@ address_integer host_unit_stream(std::int32_t unit, int descriptor) {
     return -1;
   }
   try {
-    if (known != host_streams->end())
-      *known = host_stream{unit, stream, copy};
+    if (known != program_streams->end())
+      *known = program_stream{unit, stream, copy};
     else
-      host_streams->push_back(host_stream{unit, stream, copy});
+      program_streams->push_back(program_stream{unit, stream, copy});
   } catch (const std::bad_alloc&) {
     fclose(stream);
     errno = ENOMEM;
@@ -139,7 +139,7 @@ QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
     // Streams are made for the units of runtimes that give them.
     const int descriptor = held.descriptor_for_stream();
     if (descriptor < 0 || descriptor > largest_stream_descriptor) return -1;
-    return host_unit_stream(*lunit, descriptor);
+    return program_unit_stream(*lunit, descriptor);
   }
   unit_record& unit = held.unit();
   if (unit.stream != nullptr) {
