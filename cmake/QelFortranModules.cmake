@@ -37,6 +37,16 @@ else()
 endif()
 set(QEL_INSTALL_GFORTRAN_MODULEDIR ${QEL_INSTALL_FORTRAN_MODULE_ROOT}/${QEL_GFORTRAN_MODULE_FOLDER})
 
+# The project's own Fortran compiler is a flang when a user's project that
+# takes the tree in compiles its Fortran with one, and flang lacks
+# REAL(KIND=16) on some hosts (x86-64 from flang 20 on): qel_numeric then
+# leaves out the routines of that kind.
+include(CheckFortranSourceCompiles)
+check_fortran_source_compiles("real(kind=16) :: x\nend\n" QEL_FORTRAN_QUADRUPLE SRC_EXT f90)
+if(NOT QEL_FORTRAN_QUADRUPLE)
+  target_compile_definitions(qel_fortran_module PRIVATE QEL_NO_QUADRUPLE)
+endif()
+
 set(QEL_FORTRAN_MODULE_NAMES qel qel_files qel_process qel_units qel_time qel_numeric
     qel_intrinsics qel_characters qel_random qel_memory qel_omp vel_io_handlers qelrt_api)
 list(TRANSFORM QEL_FORTRAN_MODULE_NAMES APPEND .mod OUTPUT_VARIABLE module_files)

@@ -1,5 +1,5 @@
 // qel-check's ELF reader on files it builds itself, 32- and 64-bit in both
-// byte orders, and on broken ones: every fault must be an ElfError, never a
+// byte orders, and on broken ones: every fault must be an elf_error, never a
 // read outside the file (the sanitizer builds run this too).
 #include <elf.h>
 
@@ -18,8 +18,8 @@
 
 namespace {
 
-using qel_check::ElfError;
-using qel_check::ElfFile;
+using qel_check::elf_error;
+using qel_check::elf_file;
 using Bytes = std::vector<unsigned char>;
 
 struct Symbol {
@@ -187,17 +187,17 @@ Bytes build(const Blueprint& plan) {
   return out.bytes;
 }
 
-// The report for BYTES, or the ElfError it raised.
-std::vector<qel_check::Finding> findings(const Bytes& bytes) {
-  const ElfFile file(bytes);
+// The report for BYTES, or the elf_error it raised.
+std::vector<qel_check::finding> findings(const Bytes& bytes) {
+  const elf_file file(bytes);
   return qel_check::check(file).findings;
 }
 
-// A file must be read whole, or refused with an ElfError: nothing else.
+// A file must be read whole, or refused with an elf_error: nothing else.
 void read_or_refuse(const Bytes& bytes) {
   try {
     findings(bytes);
-  } catch (const ElfError&) {
+  } catch (const elf_error&) {
   }
 }
 
@@ -255,7 +255,7 @@ TEST(ElfReading, FindsDirectCallsAndDefinitionsInALinkedFlangProgram) {
   Blueprint elsewhere = linked_flang_program();
   elsewhere.machine = EM_AARCH64;
   const auto bytes = build(elsewhere);
-  const auto result = qel_check::check(ElfFile(bytes));
+  const auto result = qel_check::check(elf_file(bytes));
   EXPECT_FALSE(result.unchecked.empty());
   ASSERT_EQ(result.findings.size(), 1u);
   EXPECT_TRUE(result.findings[0].defined);
@@ -285,26 +285,26 @@ TEST(ElfReading, RefusesWhatIsNotSoundElf) {
       SCOPED_TRACE(std::string(layout.name) + ": " + what);
       Blueprint plan = blueprint_for(layout);
       fault(plan);
-      EXPECT_THROW(findings(build(plan)), ElfError);
+      EXPECT_THROW(findings(build(plan)), elf_error);
     }
   }
   Blueprint outside = linked_flang_program();
   outside.symbols[1].size = 1u << 20;
-  EXPECT_THROW(findings(build(outside)), ElfError) << "a procedure past its section";
+  EXPECT_THROW(findings(build(outside)), elf_error) << "a procedure past its section";
 }
 
 TEST(ElfReading, RefusesEmptyTruncatedAndForeignFiles) {
-  EXPECT_THROW(findings({}), ElfError);
+  EXPECT_THROW(findings({}), elf_error);
   const std::string text = "#!/bin/sh\necho not a program\n";
-  EXPECT_THROW(findings(Bytes(text.begin(), text.end())), ElfError);
+  EXPECT_THROW(findings(Bytes(text.begin(), text.end())), elf_error);
   Bytes ident = build(Blueprint{});
   ident[EI_CLASS] = 7;
-  EXPECT_THROW(findings(ident), ElfError);
+  EXPECT_THROW(findings(ident), elf_error);
   for (const auto& layout : layouts) {
     const Bytes whole = build(blueprint_for(layout));
     // Its section headers come last: every shorter file lacks some.
     for (std::size_t length = 0; length < whole.size(); ++length) {
-      EXPECT_THROW(findings(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))), ElfError)
+      EXPECT_THROW(findings(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))), elf_error)
           << layout.name << ", " << length << " bytes";
     }
   }
@@ -340,7 +340,7 @@ TEST(ElfReading, ReadsTheBuiltLibraryAndSurvivesItCut) {
     const auto length = library.size() * static_cast<std::size_t>(part) / 256;
     read_or_refuse(Bytes(library.begin(), library.begin() + static_cast<std::ptrdiff_t>(length)));
   }
-  EXPECT_THROW(qel_check::read_file("/nonexistent/qel-check"), ElfError);
+  EXPECT_THROW(qel_check::read_file("/nonexistent/qel-check"), elf_error);
 }
 
 }  // namespace

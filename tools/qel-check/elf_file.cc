@@ -13,7 +13,7 @@
 namespace qel_check {
 namespace {
 
-struct Layout32 {
+struct elf32_layout {
   using Ehdr = Elf32_Ehdr;
   using Shdr = Elf32_Shdr;
   using Sym = Elf32_Sym;
@@ -24,7 +24,7 @@ struct Layout32 {
   }
 };
 
-struct Layout64 {
+struct elf64_layout {
   using Ehdr = Elf64_Ehdr;
   using Shdr = Elf64_Shdr;
   using Sym = Elf64_Sym;
@@ -35,7 +35,7 @@ struct Layout64 {
   }
 };
 
-// OFFSET + SIZE lies within LENGTH, without wrapping.
+// offset + size lies within length, without wrapping.
 bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t length) {
   return offset <= length && size <= length - offset;
 }
@@ -44,20 +44,20 @@ bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t length) {
 // here, which bounds the work a file of overlapping names can cause.
 constexpr std::size_t longest_name = 4096;
 
-std::string describe(const ElfSection& section) {
+std::string describe(const elf_section& section) {
   return section.name.empty() ? std::string("without a name") : std::string(section.name);
 }
 
 }  // namespace
 
-bool ElfSymbol::defined() const { return section != SHN_UNDEF; }
+bool elf_symbol::defined() const { return section != SHN_UNDEF; }
 
-bool ElfSymbol::in_section() const {
+bool elf_symbol::in_section() const {
   return section != SHN_UNDEF && (extended_index || section < SHN_LORESERVE);
 }
 
 template <class T>
-T ElfFile::fix(T value) const {
+T elf_file::fix(T value) const {
   if constexpr (sizeof(T) == 1) {
     return value;
   } else {
@@ -76,69 +76,69 @@ T ElfFile::fix(T value) const {
 }
 
 template <class T>
-T ElfFile::read(std::uint64_t offset) const {
+T elf_file::read(std::uint64_t offset) const {
   if (!fits(offset, sizeof(T), bytes_.size())) {
-    throw ElfError("truncated: a header lies past the end of the file");
+    throw elf_error("truncated: a header lies past the end of the file");
   }
   T value;
   std::memcpy(&value, bytes_.data() + offset, sizeof(T));
   return value;
 }
 
-std::span<const unsigned char> ElfFile::contents(const ElfSection& section) const {
+std::span<const unsigned char> elf_file::contents(const elf_section& section) const {
   if (section.type == SHT_NOBITS) {
     return {};
   }
   if (!fits(section.offset, section.size, bytes_.size())) {
-    throw ElfError("section " + describe(section) + " lies past the end of the file");
+    throw elf_error("section " + describe(section) + " lies past the end of the file");
   }
   return bytes_.subspan(static_cast<std::size_t>(section.offset),
                         static_cast<std::size_t>(section.size));
 }
 
-std::string_view ElfFile::string_at(std::size_t table, std::uint64_t offset) const {
+std::string_view elf_file::string_at(std::size_t table, std::uint64_t offset) const {
   if (table >= sections_.size()) {
-    throw ElfError("a string table index is out of range");
+    throw elf_error("a string table index is out of range");
   }
   const auto text = contents(sections_[table]);
   if (offset >= text.size()) {
-    throw ElfError("a name lies outside its string table");
+    throw elf_error("a name lies outside its string table");
   }
   const auto* start = text.data() + offset;
   const std::size_t room = text.size() - static_cast<std::size_t>(offset);
   const std::size_t limit = room < longest_name ? room : longest_name;
   const auto* end = static_cast<const unsigned char*>(std::memchr(start, 0, limit));
   if (end == nullptr && limit == room) {
-    throw ElfError("a name runs past the end of its string table");
+    throw elf_error("a name runs past the end of its string table");
   }
   return std::string_view(reinterpret_cast<const char*>(start),
                           end == nullptr ? limit : static_cast<std::size_t>(end - start));
 }
 
-ElfFile::ElfFile(std::span<const unsigned char> bytes) : bytes_(bytes) {
+elf_file::elf_file(std::span<const unsigned char> bytes) : bytes_(bytes) {
   if (bytes_.empty()) {
-    throw ElfError("empty file");
+    throw elf_error("empty file");
   }
   if (bytes_.size() < EI_NIDENT || std::memcmp(bytes_.data(), ELFMAG, SELFMAG) != 0) {
-    throw ElfError("not an ELF file");
+    throw elf_error("not an ELF file");
   }
   const unsigned char file_class = bytes_[EI_CLASS];
   const unsigned char data = bytes_[EI_DATA];
   if ((file_class != ELFCLASS32 && file_class != ELFCLASS64) ||
       (data != ELFDATA2LSB && data != ELFDATA2MSB) || bytes_[EI_VERSION] != EV_CURRENT) {
-    throw ElfError("unknown ELF class, byte order or version");
+    throw elf_error("unknown ELF class, byte order or version");
   }
   is_64bit_ = file_class == ELFCLASS64;
   big_endian_ = data == ELFDATA2MSB;
   if (is_64bit_) {
-    load<Layout64>();
+    load<elf64_layout>();
   } else {
-    load<Layout32>();
+    load<elf32_layout>();
   }
 }
 
 template <class Layout>
-void ElfFile::load() {
+void elf_file::load() {
   using Shdr = typename Layout::Shdr;
   const auto header = read<typename Layout::Ehdr>(0);
   type_ = fix(header.e_type);
@@ -148,10 +148,10 @@ void ElfFile::load() {
   std::uint64_t count = fix(header.e_shnum);
   std::uint32_t names = fix(header.e_shstrndx);
   if (table == 0) {
-    throw ElfError("no section headers");
+    throw elf_error("no section headers");
   }
   if (entry_size < sizeof(Shdr)) {
-    throw ElfError("bad section header size");
+    throw elf_error("bad section header size");
   }
   // Section 0 holds the count and the name table's index when they do not
   // fit the file header.
@@ -163,14 +163,14 @@ void ElfFile::load() {
     names = fix(first.sh_link);
   }
   if (count == 0 || count > (bytes_.size() - table) / entry_size) {
-    throw ElfError("truncated: the section headers lie past the end of the file");
+    throw elf_error("truncated: the section headers lie past the end of the file");
   }
   sections_.reserve(static_cast<std::size_t>(count));
   std::vector<std::uint32_t> name_offsets;
   name_offsets.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto raw = read<Shdr>(table + i * entry_size);
-    ElfSection section;
+    elf_section section;
     section.type = fix(raw.sh_type);
     section.flags = fix(raw.sh_flags);
     section.addr = fix(raw.sh_addr);
@@ -183,7 +183,7 @@ void ElfFile::load() {
     sections_.push_back(section);
   }
   if (names != SHN_UNDEF && names >= sections_.size()) {
-    throw ElfError("the section name table's index is out of range");
+    throw elf_error("the section name table's index is out of range");
   }
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     if (names != SHN_UNDEF && name_offsets[i] != 0) {
@@ -222,14 +222,14 @@ void ElfFile::load() {
 }
 
 template <class Layout>
-std::vector<ElfSymbol> ElfFile::load_symbols(std::size_t index) const {
+std::vector<elf_symbol> elf_file::load_symbols(std::size_t index) const {
   using Sym = typename Layout::Sym;
-  const ElfSection& table = sections_[index];
+  const elf_section& table = sections_[index];
   if (table.entsize < sizeof(Sym)) {
-    throw ElfError("bad symbol entry size in section " + describe(table));
+    throw elf_error("bad symbol entry size in section " + describe(table));
   }
   if (table.link >= sections_.size()) {
-    throw ElfError("the string table of section " + describe(table) + " is out of range");
+    throw elf_error("the string table of section " + describe(table) + " is out of range");
   }
   const auto entries = contents(table);
   // Indexes of sections past SHN_LORESERVE, for a file with that many.
@@ -242,12 +242,12 @@ std::vector<ElfSymbol> ElfFile::load_symbols(std::size_t index) const {
     }
   }
   const std::uint64_t count = entries.size() / table.entsize;
-  std::vector<ElfSymbol> symbols;
+  std::vector<elf_symbol> symbols;
   symbols.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     Sym raw;
     std::memcpy(&raw, entries.data() + i * table.entsize, sizeof(Sym));
-    ElfSymbol symbol;
+    elf_symbol symbol;
     const std::uint32_t name = fix(raw.st_name);
     if (name != 0) {
       symbol.name = string_at(table.link, name);
@@ -259,7 +259,7 @@ std::vector<ElfSymbol> ElfFile::load_symbols(std::size_t index) const {
     symbol.section = fix(raw.st_shndx);
     if (symbol.section == SHN_XINDEX) {
       if (!has_extended || !fits(i * 4, 4, extended.size())) {
-        throw ElfError("a symbol's extended section index is missing");
+        throw elf_error("a symbol's extended section index is missing");
       }
       std::uint32_t section = 0;
       std::memcpy(&section, extended.data() + i * 4, 4);
@@ -272,12 +272,12 @@ std::vector<ElfSymbol> ElfFile::load_symbols(std::size_t index) const {
 }
 
 template <class Layout, class Entry>
-void ElfFile::load_relocations(const ElfSection& section, std::size_t symbol_count) {
+void elf_file::load_relocations(const elf_section& section, std::size_t symbol_count) {
   if (section.entsize < sizeof(Entry)) {
-    throw ElfError("bad relocation entry size in section " + describe(section));
+    throw elf_error("bad relocation entry size in section " + describe(section));
   }
   if (section.info >= sections_.size()) {
-    throw ElfError("the target section of section " + describe(section) + " is out of range");
+    throw elf_error("the target section of section " + describe(section) + " is out of range");
   }
   const auto entries = contents(section);
   const std::uint64_t count = entries.size() / section.entsize;
@@ -289,13 +289,13 @@ void ElfFile::load_relocations(const ElfSection& section, std::size_t symbol_cou
       continue;
     }
     if (symbol >= symbol_count) {
-      throw ElfError("a relocation in section " + describe(section) + " names no symbol");
+      throw elf_error("a relocation in section " + describe(section) + " names no symbol");
     }
     relocations_.push_back({section.info, fix(raw.r_offset), symbol});
   }
 }
 
-bool ElfFile::is_program() const {
+bool elf_file::is_program() const {
   if (type_ == ET_EXEC) {
     return true;
   }
@@ -313,18 +313,18 @@ bool ElfFile::is_program() const {
 std::vector<unsigned char> read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    throw ElfError(std::strerror(errno));
+    throw elf_error(std::strerror(errno));
   }
-  struct Closer {
+  struct descriptor_closer {
     int fd;
-    ~Closer() { ::close(fd); }
+    ~descriptor_closer() { ::close(fd); }
   } closer{fd};
   struct stat status;
   if (::fstat(fd, &status) != 0) {
-    throw ElfError(std::strerror(errno));
+    throw elf_error(std::strerror(errno));
   }
   if (S_ISDIR(status.st_mode)) {
-    throw ElfError(std::strerror(EISDIR));
+    throw elf_error(std::strerror(EISDIR));
   }
   std::vector<unsigned char> bytes;
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
@@ -337,7 +337,7 @@ std::vector<unsigned char> read_file(const std::string& path) {
       if (errno == EINTR) {
         continue;
       }
-      throw ElfError(std::strerror(errno));
+      throw elf_error(std::strerror(errno));
     }
     if (got == 0) {
       return bytes;

@@ -1,7 +1,7 @@
 // A read-only view of an ELF file's sections, symbol tables and the
 // relocations of a relocatable file: 32- and 64-bit, either byte order.
 // Every offset, size and index read from the file is checked against the
-// file before use; a file that breaks any of them is an ElfError.
+// file before use; a file that breaks any of them is an elf_error.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,12 @@
 
 namespace qel_check {
 
-class ElfError : public std::runtime_error {
+class elf_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-struct ElfSection {
+struct elf_section {
   std::string_view name;  // into the file's bytes, as are symbols' names
   std::uint32_t type = 0;
   std::uint64_t flags = 0;
@@ -30,7 +30,7 @@ struct ElfSection {
   std::uint64_t entsize = 0;
 };
 
-struct ElfSymbol {
+struct elf_symbol {
   std::string_view name;
   std::uint64_t value = 0;
   std::uint64_t size = 0;
@@ -46,43 +46,43 @@ struct ElfSymbol {
   bool in_section() const;
 };
 
-struct ElfRelocation {
+struct elf_relocation {
   std::uint32_t section;  // the section the relocation applies to
   std::uint64_t offset;   // within that section
   std::uint32_t symbol;   // index into symbols()
 };
 
-class ElfFile {
+class elf_file {
  public:
-  // Reads the headers, sections and symbols of BYTES, which must outlive
-  // the ElfFile. Throws ElfError when BYTES is not a sound ELF file.
-  explicit ElfFile(std::span<const unsigned char> bytes);
+  // Reads the headers, sections and symbols of bytes, which must outlive
+  // the elf_file. Throws elf_error when bytes is not a sound ELF file.
+  explicit elf_file(std::span<const unsigned char> bytes);
 
   bool is_64bit() const { return is_64bit_; }
   bool big_endian() const { return big_endian_; }
   std::uint16_t type() const { return type_; }
   std::uint16_t machine() const { return machine_; }
-  const std::vector<ElfSection>& sections() const { return sections_; }
+  const std::vector<elf_section>& sections() const { return sections_; }
   // .symtab, empty in a stripped file.
-  const std::vector<ElfSymbol>& symbols() const { return symbols_; }
+  const std::vector<elf_symbol>& symbols() const { return symbols_; }
   // .dynsym, empty in a relocatable file.
-  const std::vector<ElfSymbol>& dynamic_symbols() const { return dynamic_symbols_; }
+  const std::vector<elf_symbol>& dynamic_symbols() const { return dynamic_symbols_; }
   // Relocations against symbols(), of a relocatable file only.
-  const std::vector<ElfRelocation>& relocations() const { return relocations_; }
+  const std::vector<elf_relocation>& relocations() const { return relocations_; }
   // An executable (ET_EXEC, or a position-independent one with an
   // interpreter), not a shared library.
   bool is_program() const;
-  // The section's bytes, empty for SHT_NOBITS; ElfError when they lie
+  // The section's bytes, empty for SHT_NOBITS; elf_error when they lie
   // outside the file.
-  std::span<const unsigned char> contents(const ElfSection& section) const;
+  std::span<const unsigned char> contents(const elf_section& section) const;
 
  private:
   template <class Layout>
   void load();
   template <class Layout>
-  std::vector<ElfSymbol> load_symbols(std::size_t index) const;
+  std::vector<elf_symbol> load_symbols(std::size_t index) const;
   template <class Layout, class Entry>
-  void load_relocations(const ElfSection& section, std::size_t symbol_count);
+  void load_relocations(const elf_section& section, std::size_t symbol_count);
   template <class T>
   T read(std::uint64_t offset) const;
   template <class T>
@@ -94,13 +94,13 @@ class ElfFile {
   bool big_endian_ = false;
   std::uint16_t type_ = 0;
   std::uint16_t machine_ = 0;
-  std::vector<ElfSection> sections_;
-  std::vector<ElfSymbol> symbols_;
-  std::vector<ElfSymbol> dynamic_symbols_;
-  std::vector<ElfRelocation> relocations_;
+  std::vector<elf_section> sections_;
+  std::vector<elf_symbol> symbols_;
+  std::vector<elf_symbol> dynamic_symbols_;
+  std::vector<elf_relocation> relocations_;
 };
 
-// The whole file at PATH; ElfError naming the system's reason when it
+// The whole file at path; elf_error naming the system's reason when it
 // cannot be read.
 std::vector<unsigned char> read_file(const std::string& path);
 

@@ -54,7 +54,7 @@ void allow(std::string_view names, std::set<std::string>& allowed) {
 int check_file(const std::string& path, const std::set<std::string>& allowed) {
   try {
     const auto bytes = qel_check::read_file(path);
-    const qel_check::ElfFile file(bytes);
+    const qel_check::elf_file file(bytes);
     const auto result = qel_check::check(file);
     int status = found_none;
     for (const auto& finding : result.findings) {
@@ -72,7 +72,7 @@ int check_file(const std::string& path, const std::set<std::string>& allowed) {
       status = trouble;
     }
     return status;
-  } catch (const qel_check::ElfError& error) {
+  } catch (const qel_check::elf_error& error) {
     std::fprintf(stderr, "qel-check: %s: %s\n", path.c_str(), error.what());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qel-check: %s: out of memory\n", path.c_str());

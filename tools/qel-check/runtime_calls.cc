@@ -13,8 +13,8 @@
 namespace qel_check {
 namespace {
 
-using enum Compiler;
-using enum Form;
+using enum fortran_compiler;
+using enum call_form;
 
 // What gfortran 12, flang 19 and flang 22 call for an intrinsic that has a
 // library routine's name, as their objects' undefined symbols show (kinds
@@ -25,99 +25,159 @@ using enum Form;
 // gfortran's ISHFTC and LNBLNK, whose entries the standard ISHFTC and
 // LEN_TRIM share, and flang 22's LNBLNK, expanded inline, leave nothing to
 // tell them by.
-constexpr RuntimeEntry entries[] = {
+constexpr runtime_entry entries[] = {
     {"_gfortran_access_func", gfortran, "ACCESS", function, "INTEGER"},
     {"_gfortran_chdir_i4", gfortran, "CHDIR", function, "INTEGER"},
     {"_gfortran_chdir_i8", gfortran, "CHDIR", function, "INTEGER"},
-    {"_gfortran_chdir_i4_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)", "STATUS = CHDIR(D)"},
-    {"_gfortran_chdir_i8_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)", "STATUS = CHDIR(D)"},
+    {"_gfortran_chdir_i4_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)",
+     "STATUS = CHDIR(D)"},
+    {"_gfortran_chdir_i8_sub", gfortran, "CHDIR", other_form, "INTEGER", "CALL CHDIR(D, STATUS)",
+     "STATUS = CHDIR(D)"},
     {"_gfortran_chmod_func", gfortran, "CHMOD", function, "INTEGER"},
-    {"_gfortran_chmod_i4_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)", "STATUS = CHMOD(N, M)"},
-    {"_gfortran_chmod_i8_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)", "STATUS = CHMOD(N, M)"},
+    {"_gfortran_chmod_i4_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)",
+     "STATUS = CHMOD(N, M)"},
+    {"_gfortran_chmod_i8_sub", gfortran, "CHMOD", other_form, "INTEGER", "CALL CHMOD(N, M, STATUS)",
+     "STATUS = CHMOD(N, M)"},
     {"_gfortran_getcwd", gfortran, "GETCWD", function, "INTEGER"},
-    {"_gfortran_getcwd_i4_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)", "STATUS = GETCWD(S)"},
-    {"_gfortran_getcwd_i8_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)", "STATUS = GETCWD(S)"},
+    {"_gfortran_getcwd_i4_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)",
+     "STATUS = GETCWD(S)"},
+    {"_gfortran_getcwd_i8_sub", gfortran, "GETCWD", other_form, "INTEGER", "CALL GETCWD(S, STATUS)",
+     "STATUS = GETCWD(S)"},
     {"_gfortran_link_i4", gfortran, "LINK", function, "INTEGER"},
     {"_gfortran_link_i8", gfortran, "LINK", function, "INTEGER"},
-    {"_gfortran_link_i4_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)", "STATUS = LINK(A, B)"},
-    {"_gfortran_link_i8_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)", "STATUS = LINK(A, B)"},
+    {"_gfortran_link_i4_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)",
+     "STATUS = LINK(A, B)"},
+    {"_gfortran_link_i8_sub", gfortran, "LINK", other_form, "INTEGER", "CALL LINK(A, B, STATUS)",
+     "STATUS = LINK(A, B)"},
     {"_gfortran_symlnk_i4", gfortran, "SYMLNK", function, "INTEGER"},
     {"_gfortran_symlnk_i8", gfortran, "SYMLNK", function, "INTEGER"},
-    {"_gfortran_symlnk_i4_sub", gfortran, "SYMLNK", other_form, "INTEGER", "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
-    {"_gfortran_symlnk_i8_sub", gfortran, "SYMLNK", other_form, "INTEGER", "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
+    {"_gfortran_symlnk_i4_sub", gfortran, "SYMLNK", other_form, "INTEGER",
+     "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
+    {"_gfortran_symlnk_i8_sub", gfortran, "SYMLNK", other_form, "INTEGER",
+     "CALL SYMLNK(A, B, STATUS)", "STATUS = SYMLNK(A, B)"},
     {"_gfortran_rename_i4", gfortran, "RENAME", function, "INTEGER"},
     {"_gfortran_rename_i8", gfortran, "RENAME", function, "INTEGER"},
-    {"_gfortran_rename_i4_sub", gfortran, "RENAME", other_form, "INTEGER", "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
-    {"_gfortran_rename_i8_sub", gfortran, "RENAME", other_form, "INTEGER", "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
+    {"_gfortran_rename_i4_sub", gfortran, "RENAME", other_form, "INTEGER",
+     "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
+    {"_gfortran_rename_i8_sub", gfortran, "RENAME", other_form, "INTEGER",
+     "CALL RENAME(A, B, STATUS)", "STATUS = RENAME(A, B)"},
     {"_gfortran_unlink", gfortran, "UNLINK", function, "INTEGER"},
-    {"_gfortran_unlink_i4_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)", "STATUS = UNLINK(N)"},
-    {"_gfortran_unlink_i8_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)", "STATUS = UNLINK(N)"},
+    {"_gfortran_unlink_i4_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)",
+     "STATUS = UNLINK(N)"},
+    {"_gfortran_unlink_i8_sub", gfortran, "UNLINK", other_form, "INTEGER", "CALL UNLINK(N, STATUS)",
+     "STATUS = UNLINK(N)"},
     {"_gfortran_stat_i4", gfortran, "STAT", function, "INTEGER"},
-    {"_gfortran_stat_i8", gfortran, "STAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with STAT64"},
-    {"_gfortran_stat_i4_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)", "STATUS = STAT(N, A)"},
-    {"_gfortran_stat_i8_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)", "STATUS = STAT(N, A)", "an INTEGER*8 array belongs with STAT64"},
+    {"_gfortran_stat_i8", gfortran, "STAT", function, "INTEGER", "", "",
+     "an INTEGER*8 array belongs with STAT64"},
+    {"_gfortran_stat_i4_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)",
+     "STATUS = STAT(N, A)"},
+    {"_gfortran_stat_i8_sub", gfortran, "STAT", other_form, "INTEGER", "CALL STAT(N, A, STATUS)",
+     "STATUS = STAT(N, A)", "an INTEGER*8 array belongs with STAT64"},
     {"_gfortran_lstat_i4", gfortran, "LSTAT", function, "INTEGER"},
-    {"_gfortran_lstat_i8", gfortran, "LSTAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with LSTAT64"},
-    {"_gfortran_lstat_i4_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)", "STATUS = LSTAT(N, A)"},
-    {"_gfortran_lstat_i8_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)", "STATUS = LSTAT(N, A)", "an INTEGER*8 array belongs with LSTAT64"},
+    {"_gfortran_lstat_i8", gfortran, "LSTAT", function, "INTEGER", "", "",
+     "an INTEGER*8 array belongs with LSTAT64"},
+    {"_gfortran_lstat_i4_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)",
+     "STATUS = LSTAT(N, A)"},
+    {"_gfortran_lstat_i8_sub", gfortran, "LSTAT", other_form, "INTEGER", "CALL LSTAT(N, A, STATUS)",
+     "STATUS = LSTAT(N, A)", "an INTEGER*8 array belongs with LSTAT64"},
     {"_gfortran_fstat_i4", gfortran, "FSTAT", function, "INTEGER"},
-    {"_gfortran_fstat_i8", gfortran, "FSTAT", function, "INTEGER", {}, {}, "an INTEGER*8 array belongs with FSTAT64"},
-    {"_gfortran_fstat_i4_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)", "STATUS = FSTAT(U, A)"},
-    {"_gfortran_fstat_i8_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)", "STATUS = FSTAT(U, A)", "an INTEGER*8 array belongs with FSTAT64"},
+    {"_gfortran_fstat_i8", gfortran, "FSTAT", function, "INTEGER", "", "",
+     "an INTEGER*8 array belongs with FSTAT64"},
+    {"_gfortran_fstat_i4_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)",
+     "STATUS = FSTAT(U, A)"},
+    {"_gfortran_fstat_i8_sub", gfortran, "FSTAT", other_form, "INTEGER", "CALL FSTAT(U, A, STATUS)",
+     "STATUS = FSTAT(U, A)", "an INTEGER*8 array belongs with FSTAT64"},
     {"_gfortran_getarg_i4", gfortran, "GETARG", subroutine},
     {"_gfortran_getarg_i8", gfortran, "GETARG", subroutine},
-    {"_gfortran_iargc", gfortran, "IARGC", function, "INTEGER", {}, {}, {}, "COMMAND_ARGUMENT_COUNT"},
+    {"_gfortran_iargc", gfortran, "IARGC", function, "INTEGER", "", "", "",
+     "COMMAND_ARGUMENT_COUNT"},
     {"_gfortran_getenv", gfortran, "GETENV", subroutine},
     {"_gfortran_getlog", gfortran, "GETLOG", subroutine},
     {"_gfortran_hostnm", gfortran, "HOSTNM", function, "INTEGER"},
-    {"_gfortran_hostnm_i4_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)", "STATUS = HOSTNM(S)"},
-    {"_gfortran_hostnm_i8_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)", "STATUS = HOSTNM(S)"},
+    {"_gfortran_hostnm_i4_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)",
+     "STATUS = HOSTNM(S)"},
+    {"_gfortran_hostnm_i8_sub", gfortran, "HOSTNM", other_form, "INTEGER", "CALL HOSTNM(S, STATUS)",
+     "STATUS = HOSTNM(S)"},
     {"_gfortran_getpid", gfortran, "GETPID", function, "INTEGER"},
     {"_gfortran_getuid", gfortran, "GETUID", function, "INTEGER"},
     {"_gfortran_getgid", gfortran, "GETGID", function, "INTEGER"},
-    {"_gfortran_abort", gfortran, "ABORT", subroutine, {}, {}, {}, "gfortran's ABORT loses buffered output"},
-    {"_gfortran_exit_i4", gfortran, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
-    {"_gfortran_exit_i8", gfortran, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
+    {"_gfortran_abort", gfortran, "ABORT", subroutine, "", "", "",
+     "gfortran's ABORT loses buffered output"},
+    {"_gfortran_exit_i4", gfortran, "EXIT", subroutine, "", "", "",
+     "give the status: CALL EXIT(0)"},
+    {"_gfortran_exit_i8", gfortran, "EXIT", subroutine, "", "", "",
+     "give the status: CALL EXIT(0)"},
     {"_gfortran_kill", gfortran, "KILL", function, "INTEGER"},
-    {"_gfortran_kill_sub", gfortran, "KILL", other_form, "INTEGER", "CALL KILL(P, N, STATUS)", "STATUS = KILL(P, N)"},
+    {"_gfortran_kill_sub", gfortran, "KILL", other_form, "INTEGER", "CALL KILL(P, N, STATUS)",
+     "STATUS = KILL(P, N)"},
     {"_gfortran_sleep_i4_sub", gfortran, "SLEEP", subroutine},
     {"_gfortran_sleep_i8_sub", gfortran, "SLEEP", subroutine},
-    {"_gfortran_alarm_sub_i4", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)", "N = ALARM(T, H)", "H gets the signal number by value"},
-    {"_gfortran_alarm_sub_i8", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)", "N = ALARM(T, H)", "H gets the signal number by value"},
-    {"_gfortran_alarm_sub_int_i4", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)", "the library's ALARM always takes a handler"},
-    {"_gfortran_alarm_sub_int_i8", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)", "the library's ALARM always takes a handler"},
-    {"_gfortran_system", gfortran, "SYSTEM", function, "INTEGER", {}, {}, {}, {}, false, "CALL SYSTEM(C)"},
-    {"_gfortran_system_sub", gfortran, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", {}, {}, false, "CALL SYSTEM(C)"},
-    {"_gfortran_signal_func", gfortran, "SIGNAL", other_form, "INTEGER*8", "OLD = SIGNAL(N, H)", "OLD = SIGNAL(N, H, -1)", "H then gets the signal number by reference"},
-    {"_gfortran_signal_func_int", gfortran, "SIGNAL", other_form, "INTEGER*8", "OLD = SIGNAL(N, FLAG)", "OLD = SIGNAL(N, H, FLAG)", "H is not called then, but must be given"},
-    {"_gfortran_signal_sub", gfortran, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)", "H then gets the signal number by reference"},
-    {"_gfortran_signal_sub_int", gfortran, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, FLAG, STATUS)", "OLD = SIGNAL(N, H, FLAG)", "H is not called then, but must be given"},
+    {"_gfortran_alarm_sub_i4", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)",
+     "N = ALARM(T, H)", "H gets the signal number by value"},
+    {"_gfortran_alarm_sub_i8", gfortran, "ALARM", other_form, "INTEGER", "CALL ALARM(T, H, STATUS)",
+     "N = ALARM(T, H)", "H gets the signal number by value"},
+    {"_gfortran_alarm_sub_int_i4", gfortran, "ALARM", other_form, "INTEGER",
+     "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)",
+     "the library's ALARM always takes a handler"},
+    {"_gfortran_alarm_sub_int_i8", gfortran, "ALARM", other_form, "INTEGER",
+     "CALL ALARM(T, FLAG, STATUS)", "N = ALARM(T, H)",
+     "the library's ALARM always takes a handler"},
+    {"_gfortran_system", gfortran, "SYSTEM", function, "INTEGER", "", "", "", "", false,
+     "CALL SYSTEM(C)"},
+    {"_gfortran_system_sub", gfortran, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)",
+     "STATUS = SYSTEM(C)", "", "", false, "CALL SYSTEM(C)"},
+    {"_gfortran_signal_func", gfortran, "SIGNAL", other_form, "INTEGER*8", "OLD = SIGNAL(N, H)",
+     "OLD = SIGNAL(N, H, -1)", "H then gets the signal number by reference"},
+    {"_gfortran_signal_func_int", gfortran, "SIGNAL", other_form, "INTEGER*8",
+     "OLD = SIGNAL(N, FLAG)", "OLD = SIGNAL(N, H, FLAG)",
+     "H is not called then, but must be given"},
+    {"_gfortran_signal_sub", gfortran, "SIGNAL", other_form, "INTEGER*8",
+     "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)",
+     "H then gets the signal number by reference"},
+    {"_gfortran_signal_sub_int", gfortran, "SIGNAL", other_form, "INTEGER*8",
+     "CALL SIGNAL(N, FLAG, STATUS)", "OLD = SIGNAL(N, H, FLAG)",
+     "H is not called then, but must be given"},
     {"_gfortran_fgetc", gfortran, "FGETC", function, "INTEGER"},
-    {"_gfortran_fgetc_i4_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)", "STATUS = FGETC(U, C)"},
-    {"_gfortran_fgetc_i8_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)", "STATUS = FGETC(U, C)"},
+    {"_gfortran_fgetc_i4_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)",
+     "STATUS = FGETC(U, C)"},
+    {"_gfortran_fgetc_i8_sub", gfortran, "FGETC", other_form, "INTEGER", "CALL FGETC(U, C, STATUS)",
+     "STATUS = FGETC(U, C)"},
     {"_gfortran_fputc", gfortran, "FPUTC", function, "INTEGER"},
-    {"_gfortran_fputc_i4_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)", "STATUS = FPUTC(U, C)"},
-    {"_gfortran_fputc_i8_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)", "STATUS = FPUTC(U, C)"},
-    {"_gfortran_flush_i4", gfortran, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
-    {"_gfortran_flush_i8", gfortran, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
-    {"_gfortran_fseek_sub", gfortran, "FSEEK", other_form, "INTEGER", "CALL FSEEK(U, O, W, STATUS)", "STATUS = FSEEK(U, O, W)"},
-    {"_gfortran_ftell", gfortran, "FTELL", function, "INTEGER", {}, {}, "the library's FTELL is a default INTEGER: FTELLO64 gives INTEGER*8"},
-    {"_gfortran_ftell_i1_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
-    {"_gfortran_ftell_i2_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
-    {"_gfortran_ftell_i4_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)"},
-    {"_gfortran_ftell_i8_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)", "O = FTELL(U)", "FTELLO64 gives INTEGER*8"},
+    {"_gfortran_fputc_i4_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)",
+     "STATUS = FPUTC(U, C)"},
+    {"_gfortran_fputc_i8_sub", gfortran, "FPUTC", other_form, "INTEGER", "CALL FPUTC(U, C, STATUS)",
+     "STATUS = FPUTC(U, C)"},
+    {"_gfortran_flush_i4", gfortran, "FLUSH", subroutine, "", "", "",
+     "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
+    {"_gfortran_flush_i8", gfortran, "FLUSH", subroutine, "", "", "",
+     "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()"},
+    {"_gfortran_fseek_sub", gfortran, "FSEEK", other_form, "INTEGER", "CALL FSEEK(U, O, W, STATUS)",
+     "STATUS = FSEEK(U, O, W)"},
+    {"_gfortran_ftell", gfortran, "FTELL", function, "INTEGER", "", "",
+     "the library's FTELL is a default INTEGER: FTELLO64 gives INTEGER*8"},
+    {"_gfortran_ftell_i1_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)",
+     "O = FTELL(U)"},
+    {"_gfortran_ftell_i2_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)",
+     "O = FTELL(U)"},
+    {"_gfortran_ftell_i4_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)",
+     "O = FTELL(U)"},
+    {"_gfortran_ftell_i8_sub", gfortran, "FTELL", other_form, "INTEGER", "CALL FTELL(U, O)",
+     "O = FTELL(U)", "FTELLO64 gives INTEGER*8"},
     {"_gfortran_isatty_l4", gfortran, "ISATTY", function, "LOGICAL"},
     {"_gfortran_isatty_l8", gfortran, "ISATTY", function, "LOGICAL"},
     {"_gfortran_ttynam", gfortran, "TTYNAM", function, "CHARACTER*64"},
-    {"_gfortran_ttynam_sub", gfortran, "TTYNAM", other_form, "CHARACTER*64", "CALL TTYNAM(U, S)", "S = TTYNAM(U)"},
+    {"_gfortran_ttynam_sub", gfortran, "TTYNAM", other_form, "CHARACTER*64", "CALL TTYNAM(U, S)",
+     "S = TTYNAM(U)"},
     {"_gfortran_ierrno_i4", gfortran, "IERRNO", function, "INTEGER"},
     {"_gfortran_ierrno_i8", gfortran, "IERRNO", function, "INTEGER"},
     {"_gfortran_gerror", gfortran, "GERROR", subroutine},
     {"_gfortran_perror_sub", gfortran, "PERROR", subroutine},
     {"_gfortran_time_func", gfortran, "TIME", function, "INTEGER"},
     {"_gfortran_ctime", gfortran, "CTIME", function, "CHARACTER*24"},
-    {"_gfortran_ctime_sub", gfortran, "CTIME", other_form, "CHARACTER*24", "CALL CTIME(T, S)", "S = CTIME(T)"},
-    {"_gfortran_fdate", gfortran, "FDATE", function, "CHARACTER*24", {}, {}, {}, {}, false, "CALL FDATE(S)"},
+    {"_gfortran_ctime_sub", gfortran, "CTIME", other_form, "CHARACTER*24", "CALL CTIME(T, S)",
+     "S = CTIME(T)"},
+    {"_gfortran_fdate", gfortran, "FDATE", function, "CHARACTER*24", "", "", "", "", false,
+     "CALL FDATE(S)"},
     {"_gfortran_fdate_sub", gfortran, "FDATE", subroutine},
     {"_gfortran_idate_i4", gfortran, "IDATE", subroutine},
     {"_gfortran_idate_i8", gfortran, "IDATE", subroutine},
@@ -128,76 +188,105 @@ constexpr RuntimeEntry entries[] = {
     {"_gfortran_gmtime_i4", gfortran, "GMTIME", subroutine},
     {"_gfortran_gmtime_i8", gfortran, "GMTIME", subroutine},
     {"_gfortran_dtime", gfortran, "DTIME", function, "REAL"},
-    {"_gfortran_dtime_sub", gfortran, "DTIME", other_form, "REAL", "CALL DTIME(T, R)", "R = DTIME(T)"},
+    {"_gfortran_dtime_sub", gfortran, "DTIME", other_form, "REAL", "CALL DTIME(T, R)",
+     "R = DTIME(T)"},
     {"_gfortran_etime", gfortran, "ETIME", function, "REAL"},
-    {"_gfortran_etime_sub", gfortran, "ETIME", other_form, "REAL", "CALL ETIME(T, R)", "R = ETIME(T)"},
+    {"_gfortran_etime_sub", gfortran, "ETIME", other_form, "REAL", "CALL ETIME(T, R)",
+     "R = ETIME(T)"},
     {"_gfortran_secnds", gfortran, "SECNDS", function, "REAL"},
     {"_gfortran_irand", gfortran, "IRAND", function, "INTEGER"},
-    {"_gfortran_rand", gfortran, "RAND", function, "REAL", {}, {}, "gfortran's RAN is this intrinsic too, and such code belongs with RAND (the library's RAN steps a seed variable)"},
-    {"_gfortran_srand", gfortran, "SRAND", no_routine, {}, {}, {},
-     "the library has no SRAND, and gfortran's seeds gfortran's generator only, never the library's IRAND, RAND and DRAND: "
-     "seed those with the first call, I = IRAND(SEED), where any FLAG but 0 restarts the sequence from that seed (RAND(SEED) and DRAND(SEED) alike)"},
+    {"_gfortran_rand", gfortran, "RAND", function, "REAL", "", "",
+     "gfortran's RAN is this intrinsic too, and such code belongs with RAND (the library's RAN "
+     "steps a seed variable)"},
+    {"_gfortran_srand", gfortran, "SRAND", no_routine, "", "", "",
+     "the library has no SRAND, and gfortran's seeds gfortran's generator only, never the "
+     "library's IRAND, RAND and DRAND: seed those with the first call, I = IRAND(SEED), where "
+     "any FLAG but 0 restarts the sequence from that seed (RAND(SEED) and DRAND(SEED) alike)"},
 
-    {"_FortranAAbort", flang, "ABORT", subroutine, {}, {}, {}, "flang's ABORT loses buffered output"},
-    {"_FortranAExit", flang, "EXIT", subroutine, {}, {}, {}, "give the status: CALL EXIT(0)"},
-    {"_FortranAGetCwd", flang, "GETCWD", function, "INTEGER", {}, {}, "CALL GETCWD(S, STATUS) becomes STATUS = GETCWD(S)"},
-    {"_FortranAGetEnvVariable", flang, "GETENV", subroutine, {}, {}, {}, {}, "GET_ENVIRONMENT_VARIABLE"},
+    {"_FortranAAbort", flang, "ABORT", subroutine, "", "", "",
+     "flang's ABORT loses buffered output"},
+    {"_FortranAExit", flang, "EXIT", subroutine, "", "", "", "give the status: CALL EXIT(0)"},
+    {"_FortranAGetCwd", flang, "GETCWD", function, "INTEGER", "", "",
+     "CALL GETCWD(S, STATUS) becomes STATUS = GETCWD(S)"},
+    {"_FortranAGetEnvVariable", flang, "GETENV", subroutine, "", "", "", "",
+     "GET_ENVIRONMENT_VARIABLE"},
     {"_FortranAGetPID", flang, "GETPID", function, "INTEGER"},
-    {"_FortranAEtime", flang, "ETIME", function, "REAL", {}, {}, "CALL ETIME(T, R) becomes R = ETIME(T)"},
-    {"_FortranARename", flang, "RENAME", function, "INTEGER", {}, {}, "CALL RENAME(A, B, STATUS) becomes STATUS = RENAME(A, B)"},
-    {"_FortranASignal", flang, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)", "OLD = SIGNAL(N, H, -1)", {}, {}, true},
-    {"_FortranASleep", flang, "SLEEP", subroutine, {}, {}, {}, {}, {}, true},
-    {"_FortranAExecuteCommandLine", flang, "SYSTEM", other_form, "INTEGER", "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", {}, "EXECUTE_COMMAND_LINE", false, "CALL SYSTEM(C)"},
+    {"_FortranAEtime", flang, "ETIME", function, "REAL", "", "",
+     "CALL ETIME(T, R) becomes R = ETIME(T)"},
+    {"_FortranARename", flang, "RENAME", function, "INTEGER", "", "",
+     "CALL RENAME(A, B, STATUS) becomes STATUS = RENAME(A, B)"},
+    {"_FortranASignal", flang, "SIGNAL", other_form, "INTEGER*8", "CALL SIGNAL(N, H, STATUS)",
+     "OLD = SIGNAL(N, H, -1)", "", "", true},
+    {"_FortranASleep", flang, "SLEEP", subroutine, "", "", "", "", "", true},
+    {"_FortranAExecuteCommandLine", flang, "SYSTEM", other_form, "INTEGER",
+     "CALL SYSTEM(C, STATUS)", "STATUS = SYSTEM(C)", "", "EXECUTE_COMMAND_LINE", false,
+     "CALL SYSTEM(C)"},
 
     // flang 22 took in more of these names as intrinsics, each form of a
     // name calling one entry. Most of them live in the runtime's member
     // that defines flang's own copies of library routines.
-    {"_FortranAExecuteCommandLine", flang, "SYSTEM", function, "INTEGER", {}, {}, "CALL SYSTEM(C, STATUS) becomes STATUS = SYSTEM(C)", "EXECUTE_COMMAND_LINE", false, "CALL SYSTEM(C)", 22},
-    {"_FortranAHostnm", flang, "HOSTNM", function, "INTEGER", {}, {}, "CALL HOSTNM(S, STATUS) becomes STATUS = HOSTNM(S)"},
-    {"_FortranAUnlink", flang, "UNLINK", function, "INTEGER", {}, {}, "CALL UNLINK(N, STATUS) becomes STATUS = UNLINK(N)"},
-    {"_FortranAChdir", flang, "CHDIR", function, "INTEGER", {}, {}, "CALL CHDIR(D, STATUS) becomes STATUS = CHDIR(D)", {}, true},
-    {"_FortranAFseek", flang, "FSEEK", function, "INTEGER", {}, {}, "CALL FSEEK(U, O, W, STATUS) becomes STATUS = FSEEK(U, O, W)", {}, true},
-    {"_FortranAFtell", flang, "FTELL", function, "INTEGER", {}, {},
-     "CALL FTELL(U, O) becomes O = FTELL(U); flang's FTELL is INTEGER*8, the library's a default INTEGER: FTELLO64 gives INTEGER*8", {}, true},
-    {"_FortranAFlush", flang, "FLUSH", subroutine, {}, {}, {}, "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()", {}, true},
-    {"_FortranAPerror", flang, "PERROR", subroutine, {}, {}, {}, {}, {}, true},
-    {"_FortranAGetUID", flang, "GETUID", function, "INTEGER", {}, {}, {}, {}, true},
-    {"_FortranAGetGID", flang, "GETGID", function, "INTEGER", {}, {}, {}, {}, true},
-    {"_FortranAtime", flang, "TIME", function, "INTEGER", {}, {}, "flang's TIME is INTEGER*8, the library's a default INTEGER", {}, true},
-    {"_FortranASecnds", flang, "SECNDS", function, "REAL", {}, {}, {}, {}, true},
-    {"_FortranAIrand", flang, "IRAND", function, "INTEGER", {}, {}, {}, {}, true},
-    {"_FortranARand", flang, "RAND", function, "REAL", {}, {}, {}, {}, true},
+    {"_FortranAExecuteCommandLine", flang, "SYSTEM", function, "INTEGER", "", "",
+     "CALL SYSTEM(C, STATUS) becomes STATUS = SYSTEM(C)", "EXECUTE_COMMAND_LINE", false,
+     "CALL SYSTEM(C)", 22},
+    {"_FortranAHostnm", flang, "HOSTNM", function, "INTEGER", "", "",
+     "CALL HOSTNM(S, STATUS) becomes STATUS = HOSTNM(S)"},
+    {"_FortranAUnlink", flang, "UNLINK", function, "INTEGER", "", "",
+     "CALL UNLINK(N, STATUS) becomes STATUS = UNLINK(N)"},
+    {"_FortranAChdir", flang, "CHDIR", function, "INTEGER", "", "",
+     "CALL CHDIR(D, STATUS) becomes STATUS = CHDIR(D)", "", true},
+    {"_FortranAFseek", flang, "FSEEK", function, "INTEGER", "", "",
+     "CALL FSEEK(U, O, W, STATUS) becomes STATUS = FSEEK(U, O, W)", "", true},
+    {"_FortranAFtell", flang, "FTELL", function, "INTEGER", "", "",
+     "CALL FTELL(U, O) becomes O = FTELL(U); flang's FTELL is INTEGER*8, the library's a default "
+     "INTEGER: FTELLO64 gives INTEGER*8",
+     "", true},
+    {"_FortranAFlush", flang, "FLUSH", subroutine, "", "", "",
+     "the library's needs the unit: CALL FLUSH(6), never CALL FLUSH()", "", true},
+    {"_FortranAPerror", flang, "PERROR", subroutine, "", "", "", "", "", true},
+    {"_FortranAGetUID", flang, "GETUID", function, "INTEGER", "", "", "", "", true},
+    {"_FortranAGetGID", flang, "GETGID", function, "INTEGER", "", "", "", "", true},
+    {"_FortranAtime", flang, "TIME", function, "INTEGER", "", "",
+     "flang's TIME is INTEGER*8, the library's a default INTEGER", "", true},
+    {"_FortranASecnds", flang, "SECNDS", function, "REAL", "", "", "", "", true},
+    {"_FortranAIrand", flang, "IRAND", function, "INTEGER", "", "", "", "", true},
+    {"_FortranARand", flang, "RAND", function, "REAL", "", "", "", "", true},
     // flang's MALLOC and FREE take the same heap as the library's; what
     // they cost is what they link in.
-    {"_FortranAMalloc", flang, "MALLOC", function, "INTEGER*8", {}, {}, {}, {}, true},
-    {"_FortranAFree", flang, "FREE", subroutine, {}, {}, {}, {}, {}, true},
+    {"_FortranAMalloc", flang, "MALLOC", function, "INTEGER*8", "", "", "", "", true},
+    {"_FortranAFree", flang, "FREE", subroutine, "", "", "", "", "", true},
     // flang's own routines of that member, which the library does not
     // have: DSECNDS, and what flang calls as external procedures.
-    {"_FortranADsecnds", flang, "DSECNDS", flang_only, {}, {}, {}, {}, {}, true},
-    {"dsecnds_", flang, "DSECNDS", flang_only, {}, {}, {}, {}, {}, true},
-    {"srand_", flang, "SRAND", flang_only, {}, {}, {}, {}, {}, true},
-    {"mclock_", flang, "MCLOCK", flang_only, {}, {}, {}, {}, {}, true},
-    {"fnum_", flang, "FNUM", flang_only, {}, {}, {}, {}, {}, true},
+    {"_FortranADsecnds", flang, "DSECNDS", flang_only, "", "", "", "", "", true},
+    {"dsecnds_", flang, "DSECNDS", flang_only, "", "", "", "", "", true},
+    {"srand_", flang, "SRAND", flang_only, "", "", "", "", "", true},
+    {"mclock_", flang, "MCLOCK", flang_only, "", "", "", "", "", true},
+    {"fnum_", flang, "FNUM", flang_only, "", "", "", "", "", true},
 };
 
 // The library routines defined in the runtime member of flang's bringing
 // entries, as nm -A of each version's static runtime shows.
-constexpr std::string_view flang19_definitions[] = {"access_", "fdate_", "flush_", "getarg_", "getlog_", "iargc_"};
-constexpr std::string_view flang22_definitions[] = {"access_", "fdate_",  "flush_",  "getarg_", "getlog_",
-                                                    "hostnm_", "iargc_",  "ierrno_", "qsort_",  "secnds_"};
+constexpr std::string_view flang19_definitions[] = {"access_", "fdate_",  "flush_",
+                                                    "getarg_", "getlog_", "iargc_"};
+constexpr std::string_view flang22_definitions[] = {"access_", "fdate_",  "flush_", "getarg_",
+                                                    "getlog_", "hostnm_", "iargc_", "ierrno_",
+                                                    "qsort_",  "secnds_"};
 
 constexpr std::string_view routine_names[] = {
 #include "library_routines.inc"
 };
 
-std::string_view compiler_name(Compiler compiler) { return compiler == gfortran ? "gfortran" : "flang"; }
+std::string_view compiler_name(fortran_compiler compiler) {
+  return compiler == gfortran ? "gfortran" : "flang";
+}
 
 bool is_library_routine(std::string_view name) {
   static const std::set<std::string_view> names(std::begin(routine_names), std::end(routine_names));
   return names.contains(name);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // Fortran's name of an external name: getarg_ and __getenv_ are GETARG
 // and GETENV.
@@ -217,34 +306,35 @@ std::string fortran_name(std::string_view symbol) {
 
 // The functions of one file, by section and address, to name the caller
 // of an address.
-class Functions {
+class function_table {
  public:
   template <class Keep>
-  Functions(const std::vector<ElfSymbol>& symbols, Keep keep) {
+  function_table(const std::vector<elf_symbol>& symbols, Keep keep) {
     for (const auto& symbol : symbols) {
-      if (symbol.type == STT_FUNC && symbol.in_section() && symbol.size > 0 && !symbol.name.empty() &&
-          keep(symbol)) {
+      if (symbol.type == STT_FUNC && symbol.in_section() && symbol.size > 0 &&
+          !symbol.name.empty() && keep(symbol)) {
         functions_.push_back(&symbol);
       }
     }
-    std::sort(functions_.begin(), functions_.end(), [](const ElfSymbol* a, const ElfSymbol* b) {
+    std::sort(functions_.begin(), functions_.end(), [](const elf_symbol* a, const elf_symbol* b) {
       return a->section != b->section ? a->section < b->section : a->value < b->value;
     });
   }
 
-  const std::vector<const ElfSymbol*>& all() const { return functions_; }
+  const std::vector<const elf_symbol*>& all() const { return functions_; }
 
-  // The function of SECTION that holds ADDRESS, or null.
-  const ElfSymbol* holding(std::uint32_t section, std::uint64_t address) const {
-    auto after = std::upper_bound(functions_.begin(), functions_.end(), std::pair(section, address),
-                                  [](const std::pair<std::uint32_t, std::uint64_t>& key, const ElfSymbol* f) {
-                                    return key.first != f->section ? key.first < f->section : key.second < f->value;
-                                  });
+  // The function of section that holds address, or null.
+  const elf_symbol* holding(std::uint32_t section, std::uint64_t address) const {
+    auto after = std::upper_bound(
+        functions_.begin(), functions_.end(), std::pair(section, address),
+        [](const std::pair<std::uint32_t, std::uint64_t>& key, const elf_symbol* f) {
+          return key.first != f->section ? key.first < f->section : key.second < f->value;
+        });
     // Functions may nest (aliases, local entry points): look back a few,
     // while still in the section.
     for (int looked = 0; looked < 64 && after != functions_.begin(); ++looked) {
       --after;
-      const ElfSymbol* f = *after;
+      const elf_symbol* f = *after;
       if (f->section != section) {
         break;
       }
@@ -256,7 +346,7 @@ class Functions {
   }
 
  private:
-  std::vector<const ElfSymbol*> functions_;
+  std::vector<const elf_symbol*> functions_;
 };
 
 // A name from the file as it may be printed: no control characters.
@@ -271,13 +361,14 @@ std::string printable(std::string_view name) {
   return text;
 }
 
-class Collector {
+// The findings of one file, each call or definition once.
+class finding_collector {
  public:
-  // BROUGHT: what flang's runtime member of a bringing entry defines, for
-  // the remedies.
-  explicit Collector(std::vector<std::string> brought) : brought_(std::move(brought)) {}
+  // brought is what flang's runtime member of a bringing entry defines,
+  // for the remedies.
+  explicit finding_collector(std::vector<std::string> brought) : brought_(std::move(brought)) {}
 
-  void call(const RuntimeEntry& entry, std::string_view caller = {}) {
+  void call(const runtime_entry& entry, std::string_view caller = {}) {
     if (entry.brings_definitions) {
       bringers_.try_emplace(std::string(entry.routine), entry.form != flang_only);
     }
@@ -309,8 +400,8 @@ class Collector {
   // name: true for the library's, false for flang's only.
   const std::map<std::string, bool>& bringers() const { return bringers_; }
 
-  std::vector<Finding> findings() const {
-    std::vector<Finding> all;
+  std::vector<finding> findings() const {
+    std::vector<finding> all;
     for (const auto* group : {&calls_, &definitions_}) {
       for (const auto& [symbol, finding] : *group) {
         all.push_back(finding);
@@ -319,15 +410,15 @@ class Collector {
         }
       }
     }
-    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
+    std::stable_sort(all.begin(), all.end(), [](const finding& a, const finding& b) {
       return a.defined != b.defined ? !a.defined : a.routine < b.routine;
     });
     return all;
   }
 
  private:
-  std::map<std::string, Finding, std::less<>> calls_;
-  std::map<std::string, Finding, std::less<>> definitions_;
+  std::map<std::string, finding, std::less<>> calls_;
+  std::map<std::string, finding, std::less<>> definitions_;
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> callers_;
   std::vector<std::string> brought_;
   std::map<std::string, bool> bringers_;
@@ -335,30 +426,30 @@ class Collector {
 
 // A compiler calls its runtime through strong references; a weak one is
 // code that looks the entry up, as the library does for flang's units.
-bool calls_entry(const ElfSymbol& symbol) { return !symbol.defined() && symbol.bind != STB_WEAK; }
+bool calls_entry(const elf_symbol& symbol) { return !symbol.defined() && symbol.bind != STB_WEAK; }
 
 // An object file names each entry it calls in a relocation; the function
 // that holds the relocation is the caller.
-void find_object_calls(const ElfFile& file, int version, Collector& found) {
+void find_object_calls(const elf_file& file, int version, finding_collector& found) {
   const auto& symbols = file.symbols();
-  const Functions functions(symbols, [](const ElfSymbol&) { return true; });
+  const function_table functions(symbols, [](const elf_symbol&) { return true; });
   for (const auto& relocation : file.relocations()) {
-    const ElfSymbol& target = symbols[relocation.symbol];
+    const elf_symbol& target = symbols[relocation.symbol];
     if (!calls_entry(target)) {
       continue;
     }
-    const RuntimeEntry* entry = entry_named(target.name, version);
+    const runtime_entry* entry = entry_named(target.name, version);
     if (entry == nullptr) {
       continue;
     }
-    const ElfSymbol* caller = functions.holding(relocation.section, relocation.offset);
+    const elf_symbol* caller = functions.holding(relocation.section, relocation.offset);
     found.call(*entry, caller != nullptr ? caller->name : std::string_view());
   }
   // An entry named but never relocated against (a symbol left over) is
   // still a reference.
   for (const auto& symbol : symbols) {
     if (calls_entry(symbol) && !symbol.name.empty()) {
-      if (const RuntimeEntry* entry = entry_named(symbol.name, version)) {
+      if (const runtime_entry* entry = entry_named(symbol.name, version)) {
         found.call(*entry);
       }
     }
@@ -373,22 +464,24 @@ bool flang_procedure(std::string_view name) {
   if (starts_with(name, "_Q")) {
     return true;
   }
-  return name.size() > 1 && name.back() == '_' && !starts_with(name, "_Z") && !starts_with(name, "_Fortran") &&
-         !is_library_routine(name);
+  return name.size() > 1 && name.back() == '_' && !starts_with(name, "_Z") &&
+         !starts_with(name, "_Fortran") && !is_library_routine(name);
 }
 
 // flang links its runtime into the program, so its calls there are
 // direct: call and jmp with a 32-bit displacement on x86-64, found in the
 // procedures flang compiled. Returns false where that cannot be done.
-bool find_linked_flang_calls(const ElfFile& file, int version, bool flang_runtime, Collector& found) {
+bool find_linked_flang_calls(const elf_file& file, int version, bool flang_runtime,
+                             finding_collector& found) {
   const auto& symbols = file.symbols();
-  std::multimap<std::uint64_t, const RuntimeEntry*> targets;
+  std::multimap<std::uint64_t, const runtime_entry*> targets;
   for (const auto& symbol : symbols) {
     if (symbol.type == STT_FUNC && symbol.in_section()) {
-      const RuntimeEntry* entry = entry_named(symbol.name, version);
+      const runtime_entry* entry = entry_named(symbol.name, version);
       // flang's own name_ routines are the runtime's only where it is
       // linked in; elsewhere such a name is the program's.
-      if (entry != nullptr && entry->compiler == flang && (flang_runtime || entry->form != flang_only)) {
+      if (entry != nullptr && entry->compiler == flang &&
+          (flang_runtime || entry->form != flang_only)) {
         targets.emplace(symbol.value, entry);
       }
     }
@@ -400,7 +493,7 @@ bool find_linked_flang_calls(const ElfFile& file, int version, bool flang_runtim
     return false;
   }
   const auto& sections = file.sections();
-  const Functions procedures(symbols, [&](const ElfSymbol& symbol) {
+  const function_table procedures(symbols, [&](const elf_symbol& symbol) {
     return flang_procedure(symbol.name) && symbol.section < sections.size() &&
            (sections[symbol.section].flags & SHF_EXECINSTR) != 0;
   });
@@ -408,12 +501,12 @@ bool find_linked_flang_calls(const ElfFile& file, int version, bool flang_runtim
   std::uint32_t section_done = 0;
   std::uint64_t done_until = 0;
   bool any_done = false;
-  for (const ElfSymbol* procedure : procedures.all()) {
-    const ElfSection& section = sections[procedure->section];
+  for (const elf_symbol* procedure : procedures.all()) {
+    const elf_section& section = sections[procedure->section];
     const auto code = file.contents(section);
     if (procedure->value < section.addr || procedure->value - section.addr > code.size() ||
         procedure->size > code.size() - (procedure->value - section.addr)) {
-      throw ElfError("function " + std::string(procedure->name) + " lies outside its section");
+      throw elf_error("function " + std::string(procedure->name) + " lies outside its section");
     }
     std::uint64_t from = procedure->value - section.addr;
     const std::uint64_t to = from + procedure->size;
@@ -437,7 +530,7 @@ bool find_linked_flang_calls(const ElfFile& file, int version, bool flang_runtim
       const std::uint64_t target = section.addr + at + 5 + static_cast<std::uint64_t>(displacement);
       const auto [first, last] = targets.equal_range(target);
       for (auto hit = first; hit != last; ++hit) {
-        const ElfSymbol* caller = procedures.holding(procedure->section, section.addr + at);
+        const elf_symbol* caller = procedures.holding(procedure->section, section.addr + at);
         found.call(*hit->second, caller != nullptr ? caller->name : procedure->name);
       }
     }
@@ -456,8 +549,8 @@ std::string join(const std::vector<std::string>& items, std::string_view last_se
   return text;
 }
 
-// FLANGS_OWN: SYMBOL is one that flang's runtime linked into the program
-// defines.
+// The remedy for a library routine's name that the program defines;
+// flangs_own when the definition is one of flang's runtime linked in.
 std::string definition_remedy(std::string_view symbol, const std::map<std::string, bool>& bringers,
                               bool flangs_own) {
   const std::string routine = fortran_name(symbol);
@@ -469,8 +562,9 @@ std::string definition_remedy(std::string_view symbol, const std::map<std::strin
     (library_has ? ours : theirs).push_back(name);
   }
   if (flangs_own && !all.empty()) {
-    std::string text = "flang's " + join(all, " and ") + " linked flang's own " + std::string(symbol) +
-                       " into the program, which replaces the library's " + routine + ": ";
+    std::string text = "flang's " + join(all, " and ") + " linked flang's own " +
+                       std::string(symbol) + " into the program, which replaces the library's " +
+                       routine + ": ";
     if (!ours.empty()) {
       text += "declare " + join(ours, " and ") + " EXTERNAL, or use qel";
     }
@@ -485,22 +579,25 @@ std::string definition_remedy(std::string_view symbol, const std::map<std::strin
     return text;
   }
   if (flangs_own) {
-    return "flang's runtime linked into the program defines it, in place of the library's " + routine +
-           ": one of flang's own intrinsics brought it in; declare EXTERNAL the library routines the "
+    return "flang's runtime linked into the program defines it, in place of the library's " +
+           routine +
+           ": one of flang's own intrinsics brought it in; declare EXTERNAL the library routines "
+           "the "
            "program calls, or use qel";
   }
-  return "the program's own " + routine + " replaces the library's: rename it, or leave it out to call the library's";
+  return "the program's own " + routine +
+         " replaces the library's: rename it, or leave it out to call the library's";
 }
 
 }  // namespace
 
-std::span<const RuntimeEntry> runtime_entries() { return entries; }
+std::span<const runtime_entry> runtime_entries() { return entries; }
 
 std::span<const std::string_view> library_routines() { return routine_names; }
 
-const RuntimeEntry* entry_named(std::string_view symbol, int flang_version) {
+const runtime_entry* entry_named(std::string_view symbol, int flang_version) {
   static const auto index = [] {
-    std::unordered_multimap<std::string_view, const RuntimeEntry*> map;
+    std::unordered_multimap<std::string_view, const runtime_entry*> map;
     for (const auto& entry : entries) {
       map.emplace(entry.symbol, &entry);
     }
@@ -508,12 +605,13 @@ const RuntimeEntry* entry_named(std::string_view symbol, int flang_version) {
   }();
   // The latest entry for the version; else the earliest, as a call that
   // only a later version makes is still that version's.
-  const RuntimeEntry* fitting = nullptr;
-  const RuntimeEntry* earliest = nullptr;
+  const runtime_entry* fitting = nullptr;
+  const runtime_entry* earliest = nullptr;
   const auto [first, last] = index.equal_range(symbol);
   for (auto at = first; at != last; ++at) {
-    const RuntimeEntry* entry = at->second;
-    if (entry->flang_from <= flang_version && (fitting == nullptr || entry->flang_from > fitting->flang_from)) {
+    const runtime_entry* entry = at->second;
+    if (entry->flang_from <= flang_version &&
+        (fitting == nullptr || entry->flang_from > fitting->flang_from)) {
       fitting = entry;
     }
     if (earliest == nullptr || entry->flang_from < earliest->flang_from) {
@@ -530,7 +628,7 @@ std::span<const std::string_view> flang_definitions(int flang_version) {
   return flang19_definitions;
 }
 
-int flang_version(const ElfFile& file) {
+int flang_version(const elf_file& file) {
   int version = 0;
   constexpr std::string_view mark = "flang version ";
   for (const auto& section : file.sections()) {
@@ -553,7 +651,8 @@ int flang_version(const ElfFile& file) {
   // runtime has entries flang 19's has not.
   for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
     for (const auto& symbol : *table) {
-      if (symbol.in_section() && (symbol.name == "_FortranAChdir" || symbol.name == "_FortranAHostnm")) {
+      if (symbol.in_section() &&
+          (symbol.name == "_FortranAChdir" || symbol.name == "_FortranAHostnm")) {
         version = std::max(version, 22);
       }
     }
@@ -561,7 +660,7 @@ int flang_version(const ElfFile& file) {
   return version == 0 ? 19 : version;
 }
 
-std::string remedy(const RuntimeEntry& entry, std::span<const std::string> brought) {
+std::string remedy(const runtime_entry& entry, std::span<const std::string> brought) {
   const std::string routine(entry.routine);
   const std::string type(entry.type);
   const std::string compiler(compiler_name(entry.compiler));
@@ -571,16 +670,18 @@ std::string remedy(const RuntimeEntry& entry, std::span<const std::string> broug
   std::string text;
   switch (entry.form) {
     case function:
-      text = "`" + type + " " + routine + "` alone keeps " + compiler + "'s intrinsic: declare it `" + type +
-             ", EXTERNAL :: " + routine + "` (or EXTERNAL " + routine + ")" + module;
+      text = "`" + type + " " + routine + "` alone keeps " + compiler +
+             "'s intrinsic: declare it `" + type + ", EXTERNAL :: " + routine + "` (or EXTERNAL " +
+             routine + ")" + module;
       break;
     case subroutine:
-      text = "undeclared, CALL " + routine + " is " + compiler + "'s intrinsic: declare EXTERNAL " + routine + module;
+      text = "undeclared, CALL " + routine + " is " + compiler + "'s intrinsic: declare EXTERNAL " +
+             routine + module;
       break;
     case other_form:
       text = "`" + std::string(entry.their_form) + "` is " + compiler +
-             "'s form, which the library does not have: write `" + std::string(entry.our_form) + "` with `" + type +
-             ", EXTERNAL :: " + routine + "`" + module;
+             "'s form, which the library does not have: write `" + std::string(entry.our_form) +
+             "` with `" + type + ", EXTERNAL :: " + routine + "`" + module;
       break;
     case no_routine:
     case flang_only:
@@ -597,28 +698,29 @@ std::string remedy(const RuntimeEntry& entry, std::span<const std::string> broug
             " into the program, in place of the library's";
   }
   if (!entry.also_from.empty()) {
-    text += "; " + std::string(entry.also_from) + " calls it too (--allow " + routine + " when that is the call)";
+    text += "; " + std::string(entry.also_from) + " calls it too (--allow " + routine +
+            " when that is the call)";
   }
   return text;
 }
 
-std::string format(std::string_view file, const Finding& finding) {
+std::string format(std::string_view file, const finding& reported) {
   std::string line(file);
-  line += ": " + finding.routine;
-  if (finding.defined) {
-    line += " is defined in the program (" + finding.symbol + ")";
+  line += ": " + reported.routine;
+  if (reported.defined) {
+    line += " is defined in the program (" + reported.symbol + ")";
   } else {
-    line += " calls " + finding.symbol;
-    if (!finding.callers.empty()) {
-      line += " (from " + join(finding.callers, ", ") + ")";
+    line += " calls " + reported.symbol;
+    if (!reported.callers.empty()) {
+      line += " (from " + join(reported.callers, ", ") + ")";
     }
   }
-  line += ": " + finding.remedy;
+  line += ": " + reported.remedy;
   return line;
 }
 
-Check check(const ElfFile& file) {
-  Check result;
+report check(const elf_file& file) {
+  report result;
   const int version = flang_version(file);
 
   // The library routines a program defines itself, and of them those that
@@ -629,7 +731,8 @@ Check check(const ElfFile& file) {
     for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
       for (const auto& symbol : *table) {
         if ((symbol.type == STT_FUNC || symbol.type == STT_NOTYPE) && symbol.in_section() &&
-            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) && is_library_routine(symbol.name)) {
+            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) &&
+            is_library_routine(symbol.name)) {
           defined_routines.insert(symbol.name);
         }
       }
@@ -647,7 +750,7 @@ Check check(const ElfFile& file) {
       brought.push_back(fortran_name(name));
     }
   }
-  Collector found(std::move(brought));
+  finding_collector found(std::move(brought));
 
   if (file.type() == ET_REL) {
     find_object_calls(file, version, found);
@@ -667,7 +770,7 @@ Check check(const ElfFile& file) {
       if (starts_with(symbol.name, "_FortranA") && symbol.in_section()) {
         flang_runtime = true;
       }
-      const RuntimeEntry* entry = entry_named(symbol.name, version);
+      const runtime_entry* entry = entry_named(symbol.name, version);
       if (entry == nullptr) {
         continue;
       }
@@ -681,28 +784,33 @@ Check check(const ElfFile& file) {
   }
   if (gfortran_linked_in) {
     result.unchecked.emplace_back(
-        "gfortran's runtime is linked into it (-static-libgfortran), so its calls cannot be seen: check the "
+        "gfortran's runtime is linked into it (-static-libgfortran), so its calls cannot be seen: "
+        "check the "
         "object files");
   }
   if (!find_linked_flang_calls(file, version, flang_runtime, found)) {
     result.unchecked.emplace_back(
-        "flang's runtime is linked into it, and its calls cannot be seen on this machine type: check the "
+        "flang's runtime is linked into it, and its calls cannot be seen on this machine type: "
+        "check the "
         "object files");
   }
   if (file.symbols().empty() && flang_runtime) {
     result.unchecked.emplace_back(
-        "flang's runtime is linked into it, and with no symbol table (stripped) its calls cannot be seen: check "
+        "flang's runtime is linked into it, and with no symbol table (stripped) its calls cannot "
+        "be seen: check "
         "the object files");
   } else if (file.symbols().empty()) {
     result.notes.emplace_back(
-        "no symbol table (stripped): only the calls left to a shared runtime were checked, not those into a "
+        "no symbol table (stripped): only the calls left to a shared runtime were checked, not "
+        "those into a "
         "runtime linked in (flang's)");
   }
 
   for (const auto name : defined_routines) {
     // A routine of the library's that flang's runtime does not define is
     // the program's own, flang program or not.
-    const bool flangs_own = flang_runtime && std::find(flangs.begin(), flangs.end(), name) != flangs.end();
+    const bool flangs_own =
+        flang_runtime && std::find(flangs.begin(), flangs.end(), name) != flangs.end();
     found.defined(name, definition_remedy(name, found.bringers(), flangs_own));
   }
   result.findings = found.findings();
