@@ -1,0 +1,182 @@
+// Character transfers that a signal interrupts: a timer's handler installed
+// without SA_RESTART makes the host's blocked reads and writes fail with
+// EINTR, and fgetc_ and fputc_ make them again, so that a loop that stops at
+// the first status other than 0 sees every byte, on every path.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "interrupted_io.h"
+#include "unit_fixtures.h"
+
+namespace {
+
+// The host reads and writes that a signal interrupted in this process.
+std::atomic<long> interrupted_calls{0};
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+ssize_t counted(ssize_t result) {
+  if (result == -1 && errno == EINTR) interrupted_calls.fetch_add(1);
+  return result;
+}
+
+}  // namespace
+
+// The runtime's calls of read and write come here first.
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* bytes,
+                                                               size_t count) {
+  static const auto next = next_definition<ssize_t (*)(int, void*, size_t)>("read");
+  return counted(next(fd, bytes, count));
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t write(int fd, const void* bytes,
+                                                                size_t count) {
+  static const auto next = next_definition<ssize_t (*)(int, const void*, size_t)>("write");
+  return counted(next(fd, bytes, count));
+}
+
+namespace {
+
+using namespace unit_test;
+
+const auto* const threaded_process =
+    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+
+// Every byte value but a few, so that a byte taken twice or skipped shows.
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + 3) % 251);
+  return bytes;
+}
+
+struct read_case {
+  const char* name;
+  transfer_path path;
+  // The unit's stream handed to the program (getfilep_): a stream of the C
+  // library's own on the unit's descriptor, which reports an interrupted
+  // read as an error.
+  bool stream_handed_out;
+};
+
+const read_case read_cases[] = {
+    {"descriptor", transfer_path::descriptor, false},
+    {"stream", transfer_path::stream, false},
+    {"stream_handed_out", transfer_path::descriptor, true},
+};
+
+void PrintTo(const read_case& c, std::ostream* out) { *out << c.name; }
+
+class InterruptedReads : public UnitTest, public ::testing::WithParamInterface<read_case> {};
+
+TEST_P(InterruptedReads, GiveEveryByteOnceThenTheEndOfTheFile) {
+  const read_case& c = GetParam();
+  const std::string sent = pattern(3000);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // A small buffer: many refills, each a read that may wait.
+  ASSERT_EQ(qelrt::connect_descriptor(unit, ends[0], access_mode::read, c.path, 16), 0);
+  if (c.stream_handed_out) {
+    ASSERT_NE(getfilep_(&unit), -1);
+  }
+  slow_writer writer(ends, sent);
+  const long interrupted_before = interrupted_calls.load();
+  const long alarms_before = interrupting_timer::alarms();
+  std::string received;
+  int status = 0;
+  {
+    const interrupting_timer timer;
+    char ch = 0;
+    while ((status = get(unit, ch)) == 0) received.push_back(ch);
+  }
+  EXPECT_TRUE(writer.wrote_all());
+  EXPECT_EQ(status, end_of_file) << std::strerror(status);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_EQ(received, sent);
+  EXPECT_GT(interrupting_timer::alarms(), alarms_before);
+  // The C library's own stream reads past the calls counted here.
+  if (!c.stream_handed_out) {
+    EXPECT_GT(interrupted_calls.load(), interrupted_before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, InterruptedReads, ::testing::ValuesIn(read_cases),
+                         [](const ::testing::TestParamInfo<read_case>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// A reader in a child process that drains a pipe slowly, so that the
+// writer's pipe fills and its writes wait; it ends with 0 when it read
+// exactly the pattern of size bytes.
+class slow_reader {
+ public:
+  slow_reader(const int ends[2], std::size_t size) {
+    child_ = fork();
+    if (child_ == 0) {
+      close(ends[1]);
+      const std::string expected = pattern(size);
+      std::string got;
+      char block[512];
+      for (ssize_t count; (count = ::read(ends[0], block, sizeof block)) != 0;) {
+        if (count < 0 && errno != EINTR) _exit(1);
+        if (count > 0) got.append(block, static_cast<std::size_t>(count));
+        usleep(300);
+      }
+      _exit(got == expected ? 0 : 2);
+    }
+    close(ends[0]);
+  }
+
+  // The child's exit code, or -1.
+  int outcome() {
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = waitpid(child_, &status, 0);
+    } while (waited == -1 && errno == EINTR);
+    return waited == child_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+};
+
+class InterruptedWrites : public PathTest {};
+
+TEST_P(InterruptedWrites, AcceptEveryByteAndAllArrive) {
+  constexpr std::size_t size = 30000;
+  const std::string sent = pattern(size);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // The smallest pipe the host allows: it fills often.
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  ASSERT_EQ(qelrt::connect_descriptor(unit, ends[1], access_mode::write, GetParam(), 16), 0);
+  slow_reader reader(ends, size);
+  const long interrupted_before = interrupted_calls.load();
+  std::size_t accepted = 0;
+  int status = 0;
+  {
+    const interrupting_timer timer;
+    while (accepted < size && (status = put(unit, sent[accepted])) == 0) ++accepted;
+    if (status == 0) status = flush(unit);
+  }
+  EXPECT_EQ(status, 0) << std::strerror(status);
+  EXPECT_EQ(accepted, size);
+  EXPECT_GT(interrupted_calls.load(), interrupted_before);
+  ASSERT_EQ(qelrt::disconnect(unit), 0);
+  EXPECT_EQ(reader.outcome(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, InterruptedWrites,
+                         ::testing::Values(transfer_path::stream, transfer_path::descriptor));
+
+}  // namespace
