@@ -189,6 +189,10 @@ QELRT_EXPORT int fill(unit_record& unit, char& byte) {
   });
 }
 
+QELRT_EXPORT int read_byte(std::FILE* stream, char& byte) {
+  return keeping_errno([stream, &byte] { return read_stream_byte(stream, byte); });
+}
+
 QELRT_EXPORT int begin_writing(unit_record& unit) {
   unit_entry& entry = *entry_of(&unit);
   return keeping_errno([&entry] {

@@ -64,6 +64,11 @@ int begin_reading(unit_record& unit);
 // stream's next byte. Clears the stream's end and error marks it meets.
 int fill(unit_record& unit, char& byte);
 
+// The next byte of a stream that no unit of the runtime holds (the host's
+// standard input, when getc_ has no default input unit), as fill takes a
+// stream's: the caller holds the stream's lock.
+int read_byte(std::FILE* stream, char& byte);
+
 // Enters writing state for output through the unit buffer (the runtime's
 // records): read-ahead is given back, output the file refused and kept is
 // written first, and the buffer is made.

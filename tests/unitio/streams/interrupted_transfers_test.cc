@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "interrupted_io.h"
@@ -113,6 +115,46 @@ INSTANTIATE_TEST_SUITE_P(Paths, InterruptedReads, ::testing::ValuesIn(read_cases
                          [](const ::testing::TestParamInfo<read_case>& c) {
                            return std::string(c.param.name);
                          });
+
+// Runs body in a child process, so that its standard input stays there: its
+// exit code, or -1 when it did not exit.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// getc_ reads the default input unit, which the runtime connects to the
+// host's standard input, or that input itself once the unit is closed:
+// either way a stream of the C library's own.
+TEST_F(UnitTest, InterruptedGetcGivesEveryByteOfStandardInput) {
+  for (const bool unit_open : {true, false}) {
+    SCOPED_TRACE(unit_open ? "the default input unit" : "standard input");
+    const int failed_step = in_child([unit_open] {
+      const std::string sent = pattern(3000);
+      int ends[2];
+      if (pipe(ends) != 0 || dup2(ends[0], STDIN_FILENO) != STDIN_FILENO) return 1;
+      clearerr(stdin);
+      if (!unit_open && qelrt::disconnect(5) != 0) return 3;
+      slow_writer writer(ends, sent);
+      close(ends[0]);
+      std::string received;
+      int status = 0;
+      {
+        const interrupting_timer timer;
+        char ch = 0;
+        while ((status = getc_(&ch, 1)) == 0) received.push_back(ch);
+      }
+      if (!writer.wrote_all()) return 4;
+      if (status != end_of_file) return 5;
+      return received == sent ? 0 : 6;
+    });
+    EXPECT_EQ(failed_step, 0);
+  }
+}
 
 // A reader in a child process that drains a pipe slowly, so that the
 // writer's pipe fills and its writes wait; it ends with 0 when it read
