@@ -51,9 +51,10 @@ int write_character(unit_record& unit, const char* ch, hidden_length ch_len);
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
 using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
 
-// The next byte of a unit held inline and reading on stream, which stdio
-// must refill (fgetc_'s fast path), then the end of the hold
-// (qelrt::end_direct_hold): 0, -1 at end of file, or an error number.
+// The next byte of a unit held inline and reading on its stream, from the
+// protocol (fgetc_'s fast path, when none is at hand inline), then the end
+// of the hold (qelrt::end_direct_hold): 0, -1 at end of file, or an error
+// number.
 [[gnu::noinline]] int read_stream_refilling(unit_record& unit, bool locked, std::FILE* stream,
                                             char* ch);
 

@@ -15,12 +15,13 @@
 // - an operation gives 0 or an error number, and a read that meets the end
 //   of the file end_of_file; errno is the caller's again unless it failed;
 // - a host call that a signal interrupted (EINTR) did nothing and is made
-//   again, whatever the handler's flags: no read and no write of a
-//   descriptor, and no read of a stream, gives EINTR. A write into a
-//   stream the runtime did not make (a standard stream, or one made for
-//   the program on the unit's descriptor) is the C library's: glibc drops
-//   its stream buffer when such a write is interrupted, so its failure is
-//   reported as it came, never made again over lost output.
+//   again, whatever the handler's flags: no read or write of a descriptor
+//   or of a stream the runtime made, and no read of any stream, gives
+//   EINTR. A write into a stream the runtime did not make (a standard
+//   stream, or one made for the program on the unit's descriptor) is the
+//   C library's: glibc drops its stream buffer when such a write is
+//   interrupted, so that failure is reported as it came, never made again
+//   over lost output.
 //
 // Buffer marks: in reading state the buffer holds [data_start, data_end)
 // taken from the file and the cursor marks the next unconsumed byte; in

@@ -4,6 +4,8 @@
 // the first status other than 0 sees every byte, on every path.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -156,22 +158,26 @@ TEST_F(UnitTest, InterruptedGetcGivesEveryByteOfStandardInput) {
   }
 }
 
-// A reader in a child process that drains a pipe slowly, so that the
-// writer's pipe fills and its writes wait; it ends with 0 when it read
-// exactly the pattern of size bytes.
+// A reader in a child process that waits until the writer waits (the pipe
+// is full, or has taken nothing for 5 ms), then 2 ms more, so that a signal
+// comes meanwhile, and then drains the pipe: however fast the writer is,
+// its writes wait. It ends with 0 when it read exactly the pattern of size
+// bytes.
 class slow_reader {
  public:
-  slow_reader(const int ends[2], std::size_t size) {
+  slow_reader(const int ends[2], int capacity, std::size_t size) {
     child_ = fork();
     if (child_ == 0) {
       close(ends[1]);
       const std::string expected = pattern(size);
       std::string got;
-      char block[512];
-      for (ssize_t count; (count = ::read(ends[0], block, sizeof block)) != 0;) {
+      static char block[1 << 16];
+      for (;;) {
+        if (writer_waits(ends[0], capacity)) usleep(2000);
+        const ssize_t count = ::read(ends[0], block, sizeof block);
+        if (count == 0) break;
         if (count < 0 && errno != EINTR) _exit(1);
         if (count > 0) got.append(block, static_cast<std::size_t>(count));
-        usleep(300);
       }
       _exit(got == expected ? 0 : 2);
     }
@@ -189,20 +195,37 @@ class slow_reader {
   }
 
  private:
+  // Watches the pipe until the writer waits on it (true) or has closed its
+  // end (false).
+  static bool writer_waits(int fd, int capacity) {
+    int last = -1;
+    for (int unchanged = 0; unchanged < 50; usleep(100)) {
+      pollfd end{fd, POLLIN, 0};
+      int available = 0;
+      if (poll(&end, 1, 0) < 0 || (end.revents & POLLHUP) != 0) return false;
+      if (ioctl(fd, FIONREAD, &available) != 0) return false;
+      if (available >= capacity) return true;
+      unchanged = available == last && available > 0 ? unchanged + 1 : 0;
+      last = available;
+    }
+    return true;
+  }
+
   pid_t child_ = -1;
 };
 
 class InterruptedWrites : public PathTest {};
 
 TEST_P(InterruptedWrites, AcceptEveryByteAndAllArrive) {
-  constexpr std::size_t size = 30000;
-  const std::string sent = pattern(size);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   // The smallest pipe the host allows: it fills often.
-  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  const int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  const std::size_t size = 12 * static_cast<std::size_t>(capacity);
+  const std::string sent = pattern(size);
   ASSERT_EQ(qelrt::connect_descriptor(unit, ends[1], access_mode::write, GetParam(), 16), 0);
-  slow_reader reader(ends, size);
+  slow_reader reader(ends, capacity, size);
   const long interrupted_before = interrupted_calls.load();
   std::size_t accepted = 0;
   int status = 0;
