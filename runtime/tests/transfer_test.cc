@@ -19,8 +19,8 @@
 
 #include "fixtures.h"
 #include "interrupted_io.h"
-#include "qelrt/protocol.h"
 #include "qelrt/connect.h"
+#include "qelrt/protocol.h"
 #include "qelrt/testing.h"
 #include "qelrt/unit_record.h"
 
