@@ -1,6 +1,6 @@
-// The unit buffer, allocated when a transfer first needs it. The library
-// allocates it the same way (malloc, every mark at the base), so either side
-// may free what the other made.
+// The unit buffer, allocated (with malloc, every mark at the base) when a
+// transfer first needs it, and freed when the unit is connected again or
+// closed.
 #include <cstdlib>
 
 #include "runtime.h"

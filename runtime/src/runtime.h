@@ -10,12 +10,11 @@
 
 #include "qelrt/connect.h"
 #include "qelrt/errors.h"
+#include "qelrt/protocol.h"
 #include "unit_entry.h"
 
 namespace qelrt {
 
-// The status of a read that met the end of the file before any byte.
-inline constexpr int end_of_file = -1;
 
 // A unit held for connecting it, its record made if it has none: 0 or an
 // error number (as __f90_get_numbered_unit_r).
@@ -39,21 +38,31 @@ class held_unit {
   std::int32_t status_;
 };
 
-// Descriptor transfers that retry what a signal interrupted. write_all
-// gives 0, or the error that stopped it, with the count written either way.
+// Host transfers under the protocol's one retry rule: a call that a
+// signal interrupted (EINTR) did nothing and is made again. write_all gives
+// 0, or the error that stopped it, with the count written either way.
 int write_all(int fd, const char* bytes, std::size_t count, std::size_t& written);
 ssize_t read_retrying(int fd, char* bytes, std::size_t count);
+// The next byte of a stream: 0, protocol::end_of_file or an error number,
+// with the stream's end and error marks cleared.
+int read_stream_byte(std::FILE* stream, char& byte);
+// Refills the buffer of a unit in reading state with one read of its
+// descriptor, the cursor at its start: 0, protocol::end_of_file (the marks
+// as they were) or an error number.
+int refill_buffer(unit_entry& entry);
 
 // Buffers.
 bool ensure_buffer(unit_entry& entry);
 void empty_buffer(unit_entry& entry);
 void free_buffer(unit_entry& entry);
 
-// Operations on a held unit.
+// Work on a held unit beside the protocol's operations (qelrt/protocol.h).
 // Writes what the unit buffer holds in writing state: 0, or the error that
 // stopped it, with what the file refused left in the buffer, kept
 // (unit_output_kept).
 int write_pending_output(unit_entry& entry);
+// protocol::flush, which __f90_flush_unit_r also is (and where a test
+// arms its failure).
 std::int32_t flush_unit(unit_entry& entry);
 // Flushes pending output and, for a unit on a stream, the stream itself.
 std::int32_t flush_open_unit(unit_entry& entry);

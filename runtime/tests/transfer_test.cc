@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "interrupted_io.h"
 #include "qelrt/connect.h"
+#include "qelrt/protocol.h"
 #include "qelrt/testing.h"
 #include "qelrt/unit_record.h"
 
@@ -60,12 +62,27 @@ std::int32_t flush_held(std::int64_t number) {
   return unit.status() != 0 ? unit.status() : __f90_flush_unit_r(unit.get());
 }
 
+// The unit's next record, or what the read gave instead of one.
+std::string next_record(std::int64_t unit) {
+  std::string record;
+  const int status = qelrt::read_record(unit, record);
+  return status == 0 ? record : "(status " + std::to_string(status) + ")";
+}
+
 class RuntimeTransfer : public ::testing::TestWithParam<transfer_path> {
  protected:
   int connect(std::int64_t unit, const std::string& name, access_mode mode,
               std::uint32_t buffer_size = qelrt::default_buffer_size) {
     return qelrt::connect_file(unit, scratch.path(name).c_str(), mode, GetParam(),
                                buffer_size);
+  }
+
+  // Connects unit to a file that holds text.
+  int connect_to_text(std::int64_t unit, const std::string& name, const std::string& text,
+                      access_mode mode,
+                      std::uint32_t buffer_size = qelrt::default_buffer_size) {
+    write_file(scratch.path(name), text);
+    return connect(unit, name, mode, buffer_size);
   }
 
   scratch_directory scratch;
@@ -98,13 +115,10 @@ TEST_P(RuntimeTransfer, RecordsLongerThanTheBufferRoundTrip) {
 }
 
 TEST_P(RuntimeTransfer, PartialLastLineIsARecordThenEndOfFile) {
-  write_file(scratch.path("partial"), "a\nb");
-  ASSERT_EQ(connect(12, "partial", access_mode::read), 0);
+  ASSERT_EQ(connect_to_text(12, "partial", "a\nb", access_mode::read), 0);
+  EXPECT_EQ(next_record(12), "a");
+  EXPECT_EQ(next_record(12), "b");
   std::string record;
-  EXPECT_EQ(qelrt::read_record(12, record), 0);
-  EXPECT_EQ(record, "a");
-  EXPECT_EQ(qelrt::read_record(12, record), 0);
-  EXPECT_EQ(record, "b");
   EXPECT_EQ(qelrt::read_record(12, record), end_of_file);
   EXPECT_EQ(qelrt::read_record(12, record), end_of_file);
   EXPECT_EQ(qelrt::disconnect(12), 0);
@@ -129,25 +143,19 @@ TEST_P(RuntimeTransfer, OutputStaysPendingUntilFlushed) {
 }
 
 TEST_P(RuntimeTransfer, ReadAheadIsGivenBackBeforeWrite) {
-  write_file(scratch.path("update"), "one\ntwo\nthree\n");
-  ASSERT_EQ(connect(14, "update", access_mode::read_write), 0);
-  std::string record;
-  ASSERT_EQ(qelrt::read_record(14, record), 0);
-  ASSERT_EQ(record, "one");
+  ASSERT_EQ(connect_to_text(14, "update", "one\ntwo\nthree\n", access_mode::read_write), 0);
+  ASSERT_EQ(next_record(14), "one");
   ASSERT_EQ(write_text(14, "TWO"), 0);
   ASSERT_EQ(qelrt::disconnect(14), 0);
   EXPECT_EQ(file_contents(scratch.path("update")), "one\nTWO\nthree\n");
 }
 
 TEST_P(RuntimeTransfer, FlushOfAUnitBeingReadWritesNothing) {
-  write_file(scratch.path("reading"), "one\ntwo\n");
-  ASSERT_EQ(connect(36, "reading", access_mode::read_write), 0);
-  std::string record;
-  ASSERT_EQ(qelrt::read_record(36, record), 0);
+  ASSERT_EQ(connect_to_text(36, "reading", "one\ntwo\n", access_mode::read_write), 0);
+  ASSERT_EQ(next_record(36), "one");
   EXPECT_EQ(flush_held(36), 0);
   EXPECT_EQ(file_contents(scratch.path("reading")), "one\ntwo\n");
-  ASSERT_EQ(qelrt::read_record(36, record), 0);
-  EXPECT_EQ(record, "two");
+  EXPECT_EQ(next_record(36), "two");
   EXPECT_EQ(qelrt::disconnect(36), 0);
 }
 
@@ -475,51 +483,70 @@ TEST(RuntimeRefusedOutput, StreamCallersAreToldWhatTheFileTookAndNothingIsKeptTw
   EXPECT_EQ(file_contents(path), std::string(100, 't'));
 }
 
-// The library reads characters into the unit buffer itself and leaves them
-// there as read-ahead; the runtime's transfers must respect them.
-class RuntimeLibraryReadAhead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    write_file(path, "abc\ndef\nghi\n");
-    ASSERT_EQ(qelrt::connect_file(35, path.c_str(), access_mode::read_write,
-                                  transfer_path::stream),
-              0);
-  }
-  void TearDown() override { EXPECT_EQ(qelrt::disconnect(35), 0); }
-
-  // Reads count bytes from the stream into the unit buffer and consumes the
-  // first consumed of them.
-  void read_ahead(std::size_t count, std::size_t consumed) {
-    held_unit unit(35);
-    char* base = static_cast<char*>(std::malloc(unit->buffer_size));
-    unit->buffer_base = base;
-    unit->buffer_end = base + unit->buffer_size;
-    for (char*& mark : unit->spare_marks) mark = base;
-    ASSERT_EQ(fread_unlocked(base, 1, count, unit->stream), count);
-    unit->data_start = base;
-    unit->cursor = base + consumed;
-    unit->data_end = base + count;
-    unit->state |= unit_reading;
-  }
-
-  scratch_directory scratch;
-  std::string path = scratch.path("library");
-};
-
-TEST_F(RuntimeLibraryReadAhead, RecordReadTakesItFirst) {
-  read_ahead(6, 4);
-  std::string record;
-  ASSERT_EQ(qelrt::read_record(35, record), 0);
-  EXPECT_EQ(record, "def");
-  ASSERT_EQ(qelrt::read_record(35, record), 0);
-  EXPECT_EQ(record, "ghi");
+// Characters read as the library's fgetc_ reads them, through the
+// protocol, leave the rest of what the read took ahead: in the unit buffer
+// on the descriptor path, in the stream on the stream path. The runtime's
+// record transfers start where the characters stopped.
+std::string read_characters(std::int64_t number, std::size_t count) {
+  held_unit unit(number);
+  std::string read;
+  if (unit.status() != 0 || qelrt::protocol::begin_reading(*unit.get()) != 0) return read;
+  for (char byte; read.size() < count && qelrt::protocol::fill(*unit.get(), byte) == 0;)
+    read.push_back(byte);
+  return read;
 }
 
-TEST_F(RuntimeLibraryReadAhead, RecordWriteGivesItBack) {
-  read_ahead(8, 4);
+std::int64_t read_ahead_in_buffer(std::int64_t number) {
+  held_unit unit(number);
+  return unit->data_end - unit->cursor;
+}
+
+TEST_P(RuntimeTransfer, RecordReadTakesTheCharactersReadAheadFirst) {
+  ASSERT_EQ(connect_to_text(35, "library", "abc\ndef\nghi\n", access_mode::read_write, 6), 0);
+  ASSERT_EQ(read_characters(35, 4), "abc\n");
+  EXPECT_EQ(read_ahead_in_buffer(35), GetParam() == transfer_path::descriptor ? 2 : 0);
+  EXPECT_EQ(next_record(35), "def");
+  EXPECT_EQ(next_record(35), "ghi");
+  EXPECT_EQ(qelrt::disconnect(35), 0);
+}
+
+TEST_P(RuntimeTransfer, RecordWriteGivesTheCharactersReadAheadBack) {
+  ASSERT_EQ(connect_to_text(35, "library", "abc\ndef\nghi\n", access_mode::read_write, 8), 0);
+  ASSERT_EQ(read_characters(35, 4), "abc\n");
+  EXPECT_EQ(read_ahead_in_buffer(35), GetParam() == transfer_path::descriptor ? 4 : 0);
   ASSERT_EQ(write_text(35, "XYZ"), 0);
   ASSERT_EQ(__f90_flush_all(), 0);
-  EXPECT_EQ(file_contents(path), "abc\nXYZ\nghi\n");
+  EXPECT_EQ(file_contents(scratch.path("library")), "abc\nXYZ\nghi\n");
+  EXPECT_EQ(qelrt::disconnect(35), 0);
+}
+
+// A timer's handler installed without SA_RESTART interrupts the reads of a
+// pipe that a slow writer feeds: every record arrives, then the end of the
+// file.
+TEST_P(RuntimeTransfer, InterruptedReadsLoseNoRecord) {
+  std::vector<std::string> records;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    records.push_back(std::string(static_cast<std::size_t>(i % 17), static_cast<char>('a' + i % 26)));
+    text += records.back() + "\n";
+  }
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(qelrt::connect_descriptor(41, ends[0], access_mode::read, GetParam(), 16), 0);
+  slow_writer writer(ends, text);
+  const long alarms_before = interrupting_timer::alarms();
+  std::vector<std::string> received;
+  int status = 0;
+  {
+    const interrupting_timer timer;
+    std::string record;
+    while ((status = qelrt::read_record(41, record)) == 0) received.push_back(record);
+  }
+  EXPECT_TRUE(writer.wrote_all());
+  EXPECT_EQ(status, end_of_file);
+  EXPECT_EQ(received, records);
+  EXPECT_GT(interrupting_timer::alarms(), alarms_before);
+  EXPECT_EQ(qelrt::disconnect(41), 0);
 }
 
 }  // namespace

@@ -9,19 +9,10 @@ namespace {
 int read_standard_input(char* ch, hidden_length ch_len) {
   if (ch_len <= 0) return 0;
   flockfile(stdin);
-  const int byte = getc_unlocked(stdin);
-  int status = 0;
-  if (byte != EOF) {
-    *ch = static_cast<char>(byte);
-  } else if (ferror_unlocked(stdin) != 0) {
-    status = host_failure();
-    clearerr_unlocked(stdin);
-  } else {
-    status = end_of_file;
-  }
+  const int status = qelrt::protocol::read_byte(stdin, *ch);
   funlockfile(stdin);
   if (status != 0) mark_end(ch, end_mark::byte_255);
-  return status;
+  return status > 0 ? errno_status(status) : status;
 }
 
 }  // namespace

@@ -34,14 +34,6 @@ const char* stream_mode(std::uint32_t state) {
   return readable ? "r+" : "w";
 }
 
-// Output pending in the unit's buffer goes to the file before the stream
-// takes over the descriptor; the buffer is empty afterwards.
-int flush_before_stream(unit_record& unit) {
-  if (const std::int32_t status = __f90_flush_unit_r(&unit); status != 0) return status;
-  empty_buffer(unit);
-  return 0;
-}
-
 address_integer address_of(std::FILE* stream) {
   return reinterpret_cast<address_integer>(stream);
 }
@@ -149,9 +141,11 @@ QEL_EXPORT address_integer getfilep_(const std::int32_t* lunit) {
   if (unit.fd < 0 || unit.fd > largest_stream_descriptor) return -1;
   const std::uint32_t output_pending = unit_writable | unit_writing;
   if ((unit.state & output_pending) == output_pending) {
+    // Output pending in the unit's buffer goes to the file before the
+    // stream takes over the descriptor; the flush leaves the buffer empty.
     // Dropping output that could not be written would lose it: report the
     // failure and leave the unit as it was.
-    if (const int status = flush_before_stream(unit); status != 0) {
+    if (const int status = qelrt::protocol::flush(unit); status != 0) {
       errno = status;
       return -1;
     }

@@ -1,8 +1,11 @@
-// The reading/writing protocol of the routines that transfer single
-// characters or position a held unit, so that they, and the runtime's own
-// record READ and WRITE, can be mixed on one unit. The fast paths (a byte
-// from the unit's buffer or its stream) are inline; every switch between
-// reading and writing is in unit_protocol.cc.
+// The routines that transfer single characters or position a held unit of
+// our runtime, on the runtime's reading/writing protocol (qelrt/protocol.h),
+// so that they, and the runtime's own record READ and WRITE, can be mixed
+// on one unit. Only the fast paths below read the unit record inline: they
+// take a byte from the read-ahead or the unit's stream, or put one into
+// the stream, while the unit is already in that state; every change of
+// state, every refill and every mark the buffer moves beyond that is the
+// protocol's.
 //
 // Pending output of a unit is what its buffer holds in writing state and,
 // on the stream path, what the library put into the stream and stdio still
@@ -22,47 +25,11 @@
 #include "frame/status.h"
 #include "frame/width.h"
 #include "qelrt/glibc_stdio.h"
-
-// Drops what the unit's buffer holds: data start, cursor and data end go to
-// buffer base, as after a seek or a flush.
-inline void empty_buffer(unit_record& unit) {
-  unit.data_start = unit.buffer_base;
-  unit.cursor = unit.buffer_base;
-  unit.data_end = unit.buffer_base;
-}
+#include "qelrt/protocol.h"
+#include "unitio/unit_terms.h"
 
 // The status of a read at end of file.
-inline constexpr int end_of_file = -1;
-
-// What a read stores into CH on end of file or a host read error: nothing
-// (fgetc_) or the byte 255 (getc_).
-enum class end_mark { none, byte_255 };
-
-// Stores into CH what mark says for a read that got no character.
-inline void mark_end(char* ch, end_mark mark) {
-  if (mark == end_mark::byte_255) *ch = static_cast<char>(0xFF);
-}
-
-// The width of a positioning routine's offsets and positions, and so of
-// its host calls: fseek, ftell and lseek, or fseeko64, ftello64 and lseek64.
-enum class offset_width { narrow, wide };
-
-// A position as a routine of that width gives it back: the position, or
-// minus EOVERFLOW (left in errno) where a narrow one cannot hold it.
-inline std::int64_t position_in(offset_width width, std::int64_t position) {
-  if (width == offset_width::narrow && position > std::numeric_limits<std::int32_t>::max())
-    return -errno_status(EOVERFLOW);
-  return position;
-}
-
-// FROM of the positioning routines: 0, 1 or 2 (Linux would take 3 and 4 as
-// SEEK_DATA and SEEK_HOLE on a descriptor; a stream refuses them).
-inline bool is_seek_origin(int from) {
-  return from == SEEK_SET || from == SEEK_CUR || from == SEEK_END;
-}
-
-// The host's errno after a call that failed, never 0.
-inline int host_failure() { return errno != 0 ? errno : EIO; }
+using qelrt::protocol::end_of_file;
 
 // Reads one character of a held, open unit into CH (fgetc_, getc_): 0, -1 at
 // end of file, or an error number. CH of length 0 holds no byte: nothing is
@@ -73,9 +40,6 @@ int read_character(unit_record& unit, char* ch, hidden_length ch_len, end_mark m
 // error number. CH of length 0 holds no byte: nothing is written and the
 // unit is not changed.
 int write_character(unit_record& unit, const char* ch, hidden_length ch_len);
-
-// What getc_unlocked's EOF on the unit's stream means: end of file or an error.
-int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 
 // The fast paths of fgetc_ and fputc_, which need no call of the runtime:
 // the unit is held inline (which implies an initialised runtime and a unit
@@ -89,9 +53,10 @@ int stream_read_failure(unit_record& unit, char* ch, end_mark mark);
 using read_routine = int (*)(std::int32_t lunit, char* ch, hidden_length ch_len);
 using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length ch_len);
 
-// The next byte of a unit held inline and reading, from its stream,
-// refilling its buffer (fgetc_'s fast path), then the end of the hold
-// (qelrt::end_direct_hold): 0, -1 at end of file, or an error number.
+// The next byte of a unit held inline and reading on its stream, from the
+// protocol (fgetc_'s fast path, when none is at hand inline), then the end
+// of the hold (qelrt::end_direct_hold): 0, -1 at end of file, or an error
+// number.
 [[gnu::noinline]] int read_stream_refilling(unit_record& unit, bool locked, std::FILE* stream,
                                             char* ch);
 
@@ -200,8 +165,8 @@ inline int write_character_directly(std::int32_t lunit, const char* ch,
 }
 
 // Pushes the pending output of a held, open unit to its file (flush_): 0
-// or the runtime's number (also in errno); 0 without a call of the runtime
-// when nothing is pending.
+// or the runtime's number (also in errno); 0 without a flush of the
+// runtime's when nothing is pending.
 int flush_output(unit_record& unit);
 
 // Positions a held, open unit (fseek_, fseeko64_): 0 or an error number.

@@ -44,13 +44,11 @@ using io_error_handler = void (*)();
 // own bookkeeping (holder, connection details) lives beside it and is never
 // seen here; of the unit's lock, only the inline hold below knows.
 //
-// Buffer protocol: in reading state the buffer holds [data_start, data_end)
-// taken from the file and the cursor marks the next unconsumed byte; in
-// writing state [data_start, data_end) is output not yet on the file and the
-// cursor is where the next byte goes. Whoever switches a unit from reading to
-// writing gives the read-ahead back to the file and must also set data_start,
-// cursor and data_end to buffer_base, or the next flush writes the read-ahead
-// out as output.
+// The state bits and buffer marks are the protocol's (qelrt/protocol.h,
+// which says what they mean): only its operations change them. libqel's
+// inline byte path reads them, and while the unit is already reading (or
+// free to write) only moves the cursor over the read-ahead or puts a byte
+// into the stream.
 struct unit_record {
   std::uint32_t state;
   std::int32_t fd;          // used when stream is null
