@@ -20,13 +20,25 @@
 #include <cstdio>
 #include <limits>
 
-#include "frame/runtime.h"
-#include "qelrt/unit_record.h"
 #include "frame/status.h"
 #include "frame/width.h"
 #include "qelrt/glibc_stdio.h"
 #include "qelrt/protocol.h"
+#include "qelrt/unit_record.h"
 #include "unitio/unit_terms.h"
+
+// A position as a routine of that width gives it back: the position, or
+// minus EOVERFLOW (left in errno) where a narrow one cannot hold it.
+inline std::int64_t position_in(offset_width width, std::int64_t position) {
+  if (position > largest_position(width)) return -errno_status(EOVERFLOW);
+  return position;
+}
+
+// FROM of the positioning routines: 0, 1 or 2.
+using qelrt::protocol::is_seek_origin;
+
+// The host's errno after a call that failed, never 0.
+using qelrt::protocol::host_failure;
 
 // The status of a read at end of file.
 using qelrt::protocol::end_of_file;

@@ -9,27 +9,7 @@
 #include <type_traits>
 
 #include "frame/width.h"
-#include "unitio/unit_protocol.h"
-
-// What a provider did with a unit number. A served answer is what the
-// routine returns: a status (0, end_of_file or an error number, stored in
-// errno where the routine stores it), a position, or minus an error number
-// in place of one, or a descriptor (-1 when the unit has none to give).
-class unit_outcome {
- public:
-  static constexpr unit_outcome not_open_here() { return unit_outcome(false, 0); }
-  static constexpr unit_outcome served(std::int64_t answer) { return unit_outcome(true, answer); }
-
-  constexpr bool is_served() const { return served_; }
-  constexpr std::int64_t answer() const { return answer_; }
-  constexpr int status() const { return static_cast<int>(answer_); }
-
- private:
-  constexpr unit_outcome(bool served, std::int64_t answer) : served_(served), answer_(answer) {}
-
-  bool served_;
-  std::int64_t answer_;
-};
+#include "unitio/unit_terms.h"
 
 // A provider is a type whose static operations each ask about one unit of
 // its runtime; errno is the caller's unless the answer is a failure the

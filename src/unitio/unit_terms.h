@@ -1,13 +1,10 @@
 // Terms the unit routines share whichever runtime serves the unit: what a
-// read stores on its end, the width of the positioning routines, and the
-// host's failures.
+// read stores on its end, the width of the positioning routines, and what a
+// runtime did with a unit number.
 #pragma once
 
 #include <cstdint>
 #include <limits>
-
-#include "frame/status.h"
-#include "qelrt/protocol.h"
 
 // What a read stores into CH on end of file or a host read error: nothing
 // (fgetc_) or the byte 255 (getc_).
@@ -25,18 +22,25 @@ enum class offset_width { narrow, wide };
 // The largest position a routine of that width can give back.
 inline std::int64_t largest_position(offset_width width) {
   return width == offset_width::narrow ? std::numeric_limits<std::int32_t>::max()
-                                       : qelrt::protocol::largest_wide_position;
+                                       : std::numeric_limits<std::int64_t>::max();
 }
 
-// A position as a routine of that width gives it back: the position, or
-// minus EOVERFLOW (left in errno) where a narrow one cannot hold it.
-inline std::int64_t position_in(offset_width width, std::int64_t position) {
-  if (position > largest_position(width)) return -errno_status(EOVERFLOW);
-  return position;
-}
+// What a runtime did with a unit number. A served answer is what the
+// routine returns: a status (0, end of file or an error number, stored in
+// errno where the routine stores it), a position, or minus an error number
+// in place of one, or a descriptor.
+class unit_outcome {
+ public:
+  static constexpr unit_outcome not_open_here() { return unit_outcome(false, 0); }
+  static constexpr unit_outcome served(std::int64_t answer) { return unit_outcome(true, answer); }
 
-// FROM of the positioning routines: 0, 1 or 2.
-using qelrt::protocol::is_seek_origin;
+  constexpr bool is_served() const { return served_; }
+  constexpr std::int64_t answer() const { return answer_; }
+  constexpr int status() const { return static_cast<int>(answer_); }
 
-// The host's errno after a call that failed, never 0.
-using qelrt::protocol::host_failure;
+ private:
+  constexpr unit_outcome(bool served, std::int64_t answer) : served_(served), answer_(answer) {}
+
+  bool served_;
+  std::int64_t answer_;
+};

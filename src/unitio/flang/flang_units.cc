@@ -8,6 +8,7 @@
 
 #include "frame/runtime.h"
 #include "frame/status.h"
+#include "unitio/unit_protocol.h"
 #include "unitio/flang/flang_runtime.h"
 
 namespace {

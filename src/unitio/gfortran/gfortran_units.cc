@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "frame/status.h"
+#include "unitio/unit_protocol.h"
 #include "qelrt/one_thread.h"
 #include "unitio/gfortran/gfortran_runtime.h"
 #include "unitio/program_units.h"
