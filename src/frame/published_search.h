@@ -11,6 +11,18 @@
 template <typename Found>
 class published_search {
  public:
+  // search searches the process, and publishes here what it finds.
+  using search_function = const Found* (*)();
+  constexpr explicit published_search(search_function search) : search_(search) {}
+
+  // The runtime, or null when the process has none: what was published or,
+  // while nothing is, what a search finds.
+  const Found* find() const {
+    bool settled = false;
+    const Found* const found = published(settled);
+    return settled ? found : search_();
+  }
+
   // What was published (null for nothing), with settled set; null and
   // settled false while nothing is.
   const Found* published(bool& settled) const {
@@ -42,14 +54,5 @@ class published_search {
   enum : int { not_done, publishing, absent, present };
   std::atomic<int> state_{not_done};
   Found found_{};
+  search_function search_;
 };
-
-// What search published (null for nothing) or, while nothing is, what
-// fallback_search returns, which searches and publishes. Once published,
-// one flag is read.
-template <typename Found, typename Search>
-const Found* find_published(const published_search<Found>& search, Search fallback_search) {
-  bool settled = false;
-  const Found* const found = search.published(settled);
-  return settled ? found : fallback_search();
-}

@@ -27,7 +27,7 @@ constexpr int attempts = 100;
 bool is_in_this_library(void* address) {
   Dl_info found, ours;
   return dladdr(address, &found) != 0 &&
-         dladdr(reinterpret_cast<void*>(&openmp_runtime_search::search), &ours) != 0 &&
+         dladdr(static_cast<const void*>(&openmp_runtime_found), &ours) != 0 &&
          found.dli_fbase == ours.dli_fbase;
 }
 
@@ -113,12 +113,10 @@ search_outcome look_up_a_while(openmp_runtime& entries) {
   return outcome;
 }
 
+[[gnu::cold]] const openmp_runtime* search() {
+  return search_and_publish(openmp_runtime_found, look_up_a_while);
+}
+
 }  // namespace
 
-namespace openmp_runtime_search {
-
-constinit published_search<openmp_runtime> runtime;
-
-const openmp_runtime* search() { return search_and_publish(runtime, look_up_a_while); }
-
-}  // namespace openmp_runtime_search
+constinit published_search<openmp_runtime> openmp_runtime_found(search);

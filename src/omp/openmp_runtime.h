@@ -28,10 +28,7 @@ struct openmp_runtime {
   std::int32_t (*test_lock)(void* lock);
 };
 
-namespace openmp_runtime_search {
-extern published_search<openmp_runtime> runtime;
-[[gnu::cold]] const openmp_runtime* search();
-}  // namespace openmp_runtime_search
+extern published_search<openmp_runtime> openmp_runtime_found;
 
 // The runtime, or null in a process without one, where the routines act as
 // those of a one-thread program. Looked up on the first call from any
@@ -42,5 +39,5 @@ extern published_search<openmp_runtime> runtime;
 // again a while, and is then answered as in a one-thread program, and the
 // next call looks again.
 inline const openmp_runtime* real_openmp_runtime() {
-  return find_published(openmp_runtime_search::runtime, openmp_runtime_search::search);
+  return openmp_runtime_found.find();
 }

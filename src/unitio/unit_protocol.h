@@ -92,20 +92,29 @@ inline fast_route route_directly(std::int32_t lunit, qelrt::direct_hold& hold) {
   return fast_route::common_order;
 }
 
-// One fast path, for a process with one thread (inline) or with several
-// (locking, out of line: the first needs no stack frame).
-template <read_routine common_order, read_routine elsewhere, bool locking>
-inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len) {
+// Runs fast on the unit held inline and open, with the stream it had at
+// the lookup; anything else goes to the path for units elsewhere or to the
+// common order, which the routine gives.
+template <auto common_order, auto elsewhere, bool locking, typename Character, typename Fast>
+inline int on_unit_held_directly(std::int32_t lunit, Character* ch, hidden_length ch_len,
+                                 Fast fast) {
   qelrt::direct_hold hold;
   if (const fast_route route = route_directly<locking>(lunit, hold);
       route != fast_route::held_open)
     return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
                                           : common_order(lunit, ch, ch_len);
-  unit_record& unit = *hold.unit;
+  return fast(*hold.unit, hold.stream_at_lookup);
+}
+
+// One fast path, for a process with one thread (inline) or with several
+// (locking, out of line: the first needs no stack frame).
+template <read_routine common_order, read_routine elsewhere, bool locking>
+inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len) {
+  return on_unit_held_directly<common_order, elsewhere, locking>(
+      lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
   // Preconnected units may be the program's own runtime's: the common
   // order decides.
   constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
-  std::FILE* const stream = hold.stream_at_lookup;
   if ((unit.state & (ready | unit_writing | unit_preconnected)) == ready && ch_len > 0) {
     if (unit.cursor < unit.data_end) {
       *ch = *unit.cursor++;
@@ -124,6 +133,7 @@ inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len)
   }
   qelrt::end_direct_hold(&unit, locking);
   return common_order(lunit, ch, ch_len);
+      });
 }
 
 template <read_routine common_order, read_routine elsewhere>
@@ -141,13 +151,8 @@ inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length c
 
 template <write_routine common_order, write_routine elsewhere, bool locking>
 inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length ch_len) {
-  qelrt::direct_hold hold;
-  if (const fast_route route = route_directly<locking>(lunit, hold);
-      route != fast_route::held_open)
-    return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
-                                          : common_order(lunit, ch, ch_len);
-  unit_record& unit = *hold.unit;
-  std::FILE* const stream = hold.stream_at_lookup;
+  return on_unit_held_directly<common_order, elsewhere, locking>(
+      lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
   // Not reading, and no output of the runtime's waiting in the buffer
   // (without a buffer both pointers are null).
   const std::uint32_t state = unit.state;
@@ -160,6 +165,7 @@ inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length 
   const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
   qelrt::end_direct_hold(&unit, locking);
   return status;
+      });
 }
 
 template <write_routine common_order, write_routine elsewhere>

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "frame/runtime.h"
@@ -25,17 +26,19 @@ constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// The unit as the character routines see it: not open here, served with
-// the number to refuse it with, or served with 0 when a character may pass
-// in the direction asked.
-unit_outcome check_connection(std::int32_t unit, bool writing) {
+// What the character routines answer for a unit without passing a
+// character: not open here, the number to refuse it with, or 0 for CH of
+// length 0, which holds none; nothing when a character may pass in the
+// direction asked.
+std::optional<unit_outcome> no_transfer(std::int32_t unit, bool writing, hidden_length ch_len) {
   if (!flang_transfers()) return unit_outcome::not_open_here();
   const flang_connection connection = flang_unit_connection(unit);
   if (!connection.open) return unit_outcome::not_open_here();
   if (!(writing ? connection.writable : connection.readable))
     return unit_outcome::served(errno_status(writing ? error_not_writable : error_not_readable));
   if (!connection.formatted_records) return unit_outcome::served(errno_status(EBADF));
-  return unit_outcome::served(0);
+  if (ch_len <= 0) return unit_outcome::served(0);
+  return std::nullopt;
 }
 
 // The errno of a statement that failed, reported: the host's, when it set
@@ -262,10 +265,7 @@ int stream_move(std::int32_t unit, const flang_place& place, const flang_connect
 }  // namespace
 
 unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
-  if (const unit_outcome checked = check_connection(unit, false);
-      !checked.is_served() || checked.status() != 0)
-    return checked;
-  if (ch_len <= 0) return unit_outcome::served(0);
+  if (const std::optional<unit_outcome> answer = no_transfer(unit, false, ch_len)) return *answer;
   errno_kept kept;
   flang_statement* const statement = begin_transfer(unit, false);
   advance_no(statement);
@@ -289,10 +289,7 @@ unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_len
 }
 
 unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  if (const unit_outcome checked = check_connection(unit, true);
-      !checked.is_served() || checked.status() != 0)
-    return checked;
-  if (ch_len <= 0) return unit_outcome::served(0);
+  if (const std::optional<unit_outcome> answer = no_transfer(unit, true, ch_len)) return *answer;
   errno_kept kept;
   flang_statement* const statement = begin_transfer(unit, true);
   // A newline is the end of the record that the characters before it began.

@@ -24,12 +24,14 @@ bool find_gfortran(gfortran_runtime& found) {
          find_entry(found.tell, "_gfortran_ftell");
 }
 
+[[gnu::cold]] const gfortran_runtime* search();
+
 }  // namespace
 
-namespace gfortran_search {
+constinit published_search<gfortran_runtime> gfortran_runtime_found(search);
 
-constinit published_search<gfortran_runtime> outcome;
+namespace {
 
-const gfortran_runtime* search() { return search_and_publish(outcome, find_gfortran); }
+const gfortran_runtime* search() { return search_and_publish(gfortran_runtime_found, find_gfortran); }
 
-}  // namespace gfortran_search
+}  // namespace

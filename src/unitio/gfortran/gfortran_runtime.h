@@ -27,16 +27,10 @@ struct gfortran_runtime {
   std::int64_t (*tell)(const std::int32_t* unit);
 };
 
-namespace gfortran_search {
-extern published_search<gfortran_runtime> outcome;
-[[gnu::cold]] const gfortran_runtime* search();
-}  // namespace gfortran_search
-
 // gfortran's runtime, or null when the process has none. Searched for on
 // the first call; later calls read one flag.
-inline const gfortran_runtime* find_gfortran_runtime() {
-  return find_published(gfortran_search::outcome, gfortran_search::search);
-}
+extern published_search<gfortran_runtime> gfortran_runtime_found;
+inline const gfortran_runtime* find_gfortran_runtime() { return gfortran_runtime_found.find(); }
 
 // gfortran hands out NEWUNIT numbers from -10 down and gives the same
 // numbers to the units of its internal READ and WRITE, which its entry
