@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "export.h"
+#include "qelrt/errno_kept.h"
 #include "kept_output.h"
 #include "runtime.h"
 #include "units.h"
@@ -63,6 +64,8 @@ void set_connection(unit_entry& entry, int fd, std::uint32_t bits,
   entry.buffer_size = buffer_size;
   entry.error_handler = nullptr;
   entry.owns_file = owns_file;
+  // isatty sets errno for a file; the caller's errno is its own.
+  const errno_kept kept;
   entry.flush_each_record = entry.number == 0 || isatty(fd) == 1;
   entry.may_hold_output.store((bits & unit_writable) != 0);
 }
@@ -134,10 +137,12 @@ QELRT_EXPORT int connect_descriptor(std::int64_t unit, int fd, access_mode mode,
 }
 
 QELRT_EXPORT int disconnect(std::int64_t unit) {
-  held_unit held(unit);
-  if (held.status() != 0) return held.status();
-  if ((held.entry().state & unit_open) == 0) return EBADF;
-  return close_unit(held.entry());
+  return keeping_errno([unit] {
+    held_unit held(unit);
+    if (held.status() != 0) return held.status();
+    if ((held.entry().state & unit_open) == 0) return EBADF;
+    return close_unit(held.entry());
+  });
 }
 
 }  // namespace qelrt

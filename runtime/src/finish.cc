@@ -7,6 +7,7 @@
 
 #include "export.h"
 #include "initialisation.h"
+#include "qelrt/errno_kept.h"
 #include "qelrt/errors.h"
 #include "runtime.h"
 #include "units.h"
@@ -40,6 +41,7 @@ void report_unwritten(const unit_entry& entry, int status) {
 // Both work as the first call of a program too: the preconnected units, and
 // so the standard streams, are made first.
 extern "C" QELRT_EXPORT std::int32_t __f90_flush_all(void) {
+  const errno_kept kept;
   ensure_initialised();
   std::int32_t first_error = 0;
   for (unit_entry* entry : all_entries()) {

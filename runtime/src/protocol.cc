@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "export.h"
+#include "qelrt/errno_kept.h"
 #include "fault_injection.h"
 #include "kept_output.h"
 #include "runtime.h"
@@ -15,15 +16,6 @@
 namespace qelrt {
 
 namespace {
-
-// An operation's status, with the caller's errno back unless it failed.
-template <typename Operation>
-int keeping_errno(Operation operation) {
-  const int caller_errno = errno;
-  const int status = operation();
-  if (status == 0 || status == protocol::end_of_file) errno = caller_errno;
-  return status;
-}
 
 // What the library put into the unit's stream and stdio still holds.
 bool stream_output_waits(const unit_entry& entry) {
@@ -297,5 +289,5 @@ QELRT_EXPORT std::int64_t tell(const unit_record& unit, std::int64_t largest_pos
 using namespace qelrt;
 
 extern "C" QELRT_EXPORT std::int32_t __f90_flush_unit_r(unit_record* unit) {
-  return flush_unit(*entry_of(unit));
+  return keeping_errno([unit] { return flush_unit(*entry_of(unit)); });
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "export.h"
+#include "qelrt/errno_kept.h"
 #include "runtime.h"
 
 namespace qelrt {
@@ -154,9 +155,7 @@ int refusal(const held_unit& held, std::uint32_t access) {
   return access == unit_writable ? error_not_writable : error_not_readable;
 }
 
-}  // namespace
-
-QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t length) {
+int write_held_record(std::int64_t unit, const char* text, std::size_t length) {
   held_unit held(unit);
   if (int status = refusal(held, unit_writable); status != 0) return status;
   unit_entry& entry = held.entry();
@@ -169,7 +168,7 @@ QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t l
   return status;
 }
 
-QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {
+int read_held_record(std::int64_t unit, std::string& record) {
   held_unit held(unit);
   if (int status = refusal(held, unit_readable); status != 0) return status;
   unit_entry& entry = held.entry();
@@ -182,6 +181,17 @@ QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
+}
+
+}  // namespace
+
+// Both keep the caller's errno unless they fail.
+QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t length) {
+  return keeping_errno([&] { return write_held_record(unit, text, length); });
+}
+
+QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {
+  return keeping_errno([&] { return read_held_record(unit, record); });
 }
 
 }  // namespace qelrt

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -98,6 +99,33 @@ TEST_P(RuntimeTransfer, RecordsRoundTrip) {
   ASSERT_EQ(connect(10, "records", access_mode::read), 0);
   EXPECT_EQ(read_all_records(10), records);
   EXPECT_EQ(qelrt::disconnect(10), 0);
+}
+
+// Each operation that succeeds leaves errno as its caller had it, whatever
+// the host calls it made left there (isatty of a file, a stream's reads).
+TEST_P(RuntimeTransfer, OperationsThatSucceedKeepTheCallersErrno) {
+  constexpr int callers = EDOM;
+  std::string record;
+  unit_record* held = nullptr;
+  const std::pair<const char*, std::function<int()>> operations[] = {
+      {"connect", [&] { return connect_to_text(37, "errno", "one\ntwo\n", access_mode::read_write); }},
+      {"read_record", [&] { return qelrt::read_record(37, record); }},
+      {"write_record", [&] { return write_text(37, "three"); }},
+      {"__f90_get_numbered_unit_r", [&] { return __f90_get_numbered_unit_r(&held, 37); }},
+      {"__f90_flush_unit_r", [&] { return __f90_flush_unit_r(held); }},
+      {"__f90_flush_all", [&] {
+         __f90_release_unit(held);
+         return __f90_flush_all();
+       }},
+      {"disconnect", [&] { return qelrt::disconnect(37); }},
+      {"write_record on unit 6", [&] { return write_text(6, ""); }},
+      {"__f90_flush_all with unit 6", [&] { return __f90_flush_all(); }},
+  };
+  for (const auto& [what, operation] : operations) {
+    errno = callers;
+    EXPECT_EQ(operation(), 0) << what;
+    EXPECT_EQ(errno, callers) << what;
+  }
 }
 
 TEST_P(RuntimeTransfer, RecordsLongerThanTheBufferRoundTrip) {

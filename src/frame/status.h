@@ -16,6 +16,7 @@
 
 #include <cerrno>
 
+#include "qelrt/errno_kept.h"
 #include "qelrt/errors.h"
 
 // Run-time error numbers that the library produces itself (the runtime's
@@ -37,23 +38,5 @@ inline int errno_status(int number) {
 inline int host_status(int result) { return result == -1 ? errno : 0; }
 
 // Keeps errno as it was when the scope began, unless the scope reports a
-// failure through failure().
-class errno_kept {
- public:
-  errno_kept() : saved_(errno) {}
-  ~errno_kept() {
-    if (keeping_) errno = saved_;
-  }
-  errno_kept(const errno_kept&) = delete;
-  errno_kept& operator=(const errno_kept&) = delete;
-
-  // A failure the scope reports: errno is left at number, which is returned.
-  int failure(int number) {
-    keeping_ = false;
-    return errno_status(number);
-  }
-
- private:
-  int saved_;
-  bool keeping_ = true;
-};
+// failure through failure() (qelrt/errno_kept.h).
+using qelrt::errno_kept;
