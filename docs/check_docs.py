@@ -53,8 +53,9 @@ def main():
             problems.append(f'{symbol}: no routine heading (###) names {name}')
 
     index = pages.get('index.md', '')
+    # internals.md is the developers' map, linked from the README instead.
     for page in pages:
-        if page != 'index.md' and f']({page})' not in index:
+        if page not in ('index.md', 'internals.md') and f']({page})' not in index:
             problems.append(f'index.md does not link {page}')
 
     for problem in problems:

@@ -17,7 +17,10 @@ extern std::atomic<std::int32_t> next_initialisation_failure;
 extern std::atomic<std::int32_t> lookup_failure;
 extern std::atomic<bool> inline_holds_refused;
 extern std::atomic<std::int32_t> flush_failure;
-extern std::atomic<std::uint64_t> flush_calls;
+// 32 bits, lock-free on every host: a wider one takes a lock of libatomic's
+// on 32-bit PowerPC, which a child forked beside a flushing thread can find
+// taken for good.
+extern std::atomic<std::uint32_t> flush_calls;
 
 // The status armed for the next initialisation, disarmed by the reading.
 inline std::int32_t take_initialisation_failure() {

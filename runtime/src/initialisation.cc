@@ -4,12 +4,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
-#include <new>
 
 #include "export.h"
 #include "fault_injection.h"
 #include "initialisation.h"
+#include "qelrt/after_fork.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -19,16 +18,9 @@ QELRT_EXPORT std::int32_t __f90_initio_done = 0;
 
 namespace qelrt {
 
+constinit pthread_mutex_t initialisation_lock = PTHREAD_MUTEX_INITIALIZER;
+
 namespace {
-
-std::mutex initialisation_lock;
-
-// The child of fork has only the thread that forked: what the others held
-// must not stay held there, or its clean-up would wait forever.
-void after_fork_in_child() {
-  start_afresh_after_fork(initialisation_lock);
-  forget_other_threads_holds();
-}
 
 struct standard_unit {
   std::int64_t number;
@@ -48,14 +40,25 @@ std::int32_t preconnect(const standard_unit& unit) {
   return 0;
 }
 
-std::int32_t initialise() {
+std::int32_t preconnect_standard_units() {
   const standard_unit standard_units[] = {
-      {0, stderr, unit_writable},
-      {5, stdin, unit_readable},
-      {6, stdout, unit_writable},
+      {standard_error_unit, stderr, unit_writable},
+      {standard_input_unit, stdin, unit_readable},
+      {standard_output_unit, stdout, unit_writable},
   };
   for (const standard_unit& unit : standard_units)
     if (std::int32_t status = preconnect(unit); status != 0) return status;
+  return 0;
+}
+
+// Initialises unless that is done; under the initialisation lock.
+std::int32_t initialise() {
+  if (std::int32_t injected = fault_injection::take_initialisation_failure(); injected != 0)
+    return injected;
+  if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
+  if (const std::int32_t status = preconnect_standard_units(); status != 0) return status;
+  __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
+  refresh_direct_lookups();
   return 0;
 }
 
@@ -77,22 +80,14 @@ void refresh_direct_lookups() {
 using namespace qelrt;
 
 extern "C" QELRT_EXPORT std::int32_t __f90_initio_r(void) {
-  std::lock_guard guard(initialisation_lock);
-  if (std::int32_t injected = fault_injection::take_initialisation_failure(); injected != 0)
-    return injected;
-  if (__atomic_load_n(&__f90_initio_done, __ATOMIC_ACQUIRE) != 0) return 0;
-  // Preconnection asks isatty of each stream, which sets errno for a file;
-  // the caller's errno is its own.
-  const int saved_errno = errno;
+  // Before the lock, which a fork in progress takes and the registration
+  // may wait for. Without the handlers the runtime still serves its units;
+  // the library's forks and commands are refused instead.
+  after_fork::handlers_in_place();
+  pthread_mutex_lock(&initialisation_lock);
   const std::int32_t status = initialise();
-  errno = saved_errno;
-  if (status != 0) return status;
-  static bool fork_handler_installed = false;
-  if (!fork_handler_installed)
-    fork_handler_installed = pthread_atfork(nullptr, nullptr, after_fork_in_child) == 0;
-  __atomic_store_n(&__f90_initio_done, 1, __ATOMIC_RELEASE);
-  refresh_direct_lookups();
-  return 0;
+  pthread_mutex_unlock(&initialisation_lock);
+  return status;
 }
 
 extern "C" QELRT_EXPORT void __f90_initio_f(const std::int32_t* /* location */) {

@@ -1,9 +1,15 @@
 // The initialised flag and the preconnected units it stands for.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstdint>
 
 namespace qelrt {
+
+// Held while the runtime initialises, and by the fork handlers across fork
+// (qelrt/after_fork.h).
+extern pthread_mutex_t initialisation_lock;
 
 // Initialises the runtime unless that is done; 0 or an error number.
 std::int32_t ensure_initialised();

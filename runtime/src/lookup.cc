@@ -81,9 +81,9 @@ extern "C" QELRT_EXPORT void __f90_release_unit(unit_record* unit) {
 }
 
 extern "C" QELRT_EXPORT unit_record* __f90_get_default_input_unit(void) {
-  return held_standard_unit(5);
+  return held_standard_unit(standard_input_unit);
 }
 
 extern "C" QELRT_EXPORT unit_record* __f90_get_default_output_unit(void) {
-  return held_standard_unit(6);
+  return held_standard_unit(standard_output_unit);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "export.h"
+#include "qelrt/errno_kept.h"
 #include "qelrt/errors.h"
 #include "qelrt/unit.h"
 
@@ -109,12 +110,11 @@ const char* host_text(std::int32_t number) {
 // The catalogue is read through its exported functions, as the runtime's
 // callers read it: a program's own definition of one is heard here too.
 QELRT_EXPORT const char* qelrt::error_text(std::int32_t number) {
-  const int saved_errno = errno;
+  const errno_kept kept;
   const char* text = number < first_runtime_error   ? host_text(number)
                      : number <= last_runtime_error ? __f90_rmsg(number)
                                                     : __f90_pmsg(number);
   if (text == nullptr || text[0] == '\0') text = __f90_mfmt(message_unknown_error);
-  errno = saved_errno;
   return text != nullptr ? text : "";
 }
 

@@ -14,7 +14,7 @@ std::atomic<std::int32_t> next_initialisation_failure{0};
 std::atomic<std::int32_t> lookup_failure{0};
 std::atomic<bool> inline_holds_refused{false};
 std::atomic<std::int32_t> flush_failure{0};
-std::atomic<std::uint64_t> flush_calls{0};
+std::atomic<std::uint32_t> flush_calls{0};
 
 }  // namespace qelrt::fault_injection
 

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 #include "export.h"
@@ -17,6 +16,8 @@ QELRT_EXPORT qelrt_unit_slots* qelrt_direct_slots = nullptr;
 
 namespace qelrt {
 
+constinit pthread_mutex_t unit_table_lock = PTHREAD_MUTEX_INITIALIZER;
+
 namespace {
 
 // Every unit that has a record, by number: open addressing over 2^k slots,
@@ -24,12 +25,11 @@ namespace {
 // however many units there are. Records are made when a unit is connected
 // (a lookup of a unit that never was connected makes none) and never
 // freed while the process runs, so a pointer to one stays valid for good.
-// Lookups read the slots without a lock (qelrt/unit_record.h); the lock orders
-// the threads that add units. A block the table outgrew is kept, as a
-// lookup may still be probing it: together they are smaller than the
-// current one.
+// Lookups read the slots without a lock (qelrt/unit_record.h);
+// unit_table_lock orders the threads that add units. A block the table
+// outgrew is kept, as a lookup may still be probing it: together they are
+// smaller than the current one.
 struct unit_table {
-  std::mutex lock;
   qelrt_unit_slots* block = nullptr;
   std::size_t count = 0;
 };
@@ -50,10 +50,10 @@ void publish_slots() {
 class table_guard {
  public:
   table_guard() : locked_(!one_thread()) {
-    if (locked_) table.lock.lock();
+    if (locked_) pthread_mutex_lock(&unit_table_lock);
   }
   ~table_guard() {
-    if (locked_) table.lock.unlock();
+    if (locked_) pthread_mutex_unlock(&unit_table_lock);
   }
   table_guard(const table_guard&) = delete;
   table_guard& operator=(const table_guard&) = delete;
@@ -146,20 +146,10 @@ std::vector<unit_entry*> all_entries() {
   return entries;
 }
 
-bool start_afresh_after_fork(std::mutex& lock) {
-  if (lock.try_lock()) {
-    lock.unlock();
-    return false;
-  }
-  new (&lock) std::mutex;
-  return true;
-}
-
 void forget_other_threads_holds() {
   const pthread_t self = pthread_self();
   // The lock of a unit that another thread held, or was taking, when the
   // process forked would stay taken for good.
-  start_afresh_after_fork(table.lock);
   if (table.block == nullptr) return;
   const std::size_t capacity = table.block->mask + 1;
   for (std::size_t index = 0; index < capacity; ++index) {

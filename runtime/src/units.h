@@ -2,8 +2,9 @@
 // lookup entry points (lookup.cc) initialise first and then come here.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "unit_entry.h"
@@ -18,12 +19,12 @@ unit_entry* find_or_create_entry(std::int64_t number);
 // Every entry created so far, by unit number.
 std::vector<unit_entry*> all_entries();
 
+// The lock of additions to the table, which the fork handlers hold across
+// fork (qelrt/after_fork.h).
+extern pthread_mutex_t unit_table_lock;
 // In the child of fork: the holds that other threads had (they are gone)
 // are dropped, so that the child's clean-up and lookups find the units free.
 void forget_other_threads_holds();
-// In the child of fork: a lock that a thread which is gone held, or was
-// taking, starts afresh, unlocked; true when it had to.
-bool start_afresh_after_fork(std::mutex& lock);
 
 // Lets the inline lookup of qelrt/unit_record.h read the table, or stops it.
 void publish_direct_lookups(bool allowed);

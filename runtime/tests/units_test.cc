@@ -1,6 +1,8 @@
 // The unit table: lookup, initialisation, preconnected units and holds.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +25,15 @@ using qelrt_test::scratch_directory;
 
 // Read before main: loading the runtime must not initialise it.
 const std::int32_t initio_done_at_load = __f90_initio_done;
+
+// A unit connected for a test (on a file of the scratch directory named
+// after it).
+void connect_unit(std::int64_t number, const scratch_directory& scratch,
+                  qelrt::transfer_path path = qelrt::transfer_path::descriptor) {
+  ASSERT_EQ(qelrt::connect_file(number, scratch.path(std::to_string(number)).c_str(),
+                                qelrt::access_mode::write, path),
+            0);
+}
 
 TEST(RuntimeInitialisation, WaitsForFirstUse) { EXPECT_EQ(initio_done_at_load, 0); }
 
@@ -90,10 +101,7 @@ TEST(RuntimeInitialisation, DefaultUnitsAreFiveAndSix) {
 
 TEST(RuntimeInitialisation, RepeatedKeepsUnitsAndReconnectsClosedStandardOnes) {
   scratch_directory scratch;
-  ASSERT_EQ(
-      qelrt::connect_file(51, scratch.path("kept").c_str(), qelrt::access_mode::write,
-                          qelrt::transfer_path::descriptor),
-      0);
+  ASSERT_NO_FATAL_FAILURE(connect_unit(51, scratch));
   ASSERT_EQ(qelrt::disconnect(0), 0);
 
   qelrt::testing::forget_initialisation();
@@ -239,10 +247,7 @@ TEST(RuntimeHold, IncludesTheUnitsStream) {
 // locked by itself, then stored, and left for the release to unlock.
 TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
   scratch_directory scratch;
-  ASSERT_EQ(
-      qelrt::connect_file(56, scratch.path("attached").c_str(), qelrt::access_mode::write,
-                          qelrt::transfer_path::descriptor),
-      0);
+  ASSERT_NO_FATAL_FAILURE(connect_unit(56, scratch));
   std::FILE* attached = nullptr;
   {
     held_unit unit(56);
@@ -261,15 +266,6 @@ TEST(RuntimeHold, ReleaseUnlocksAStreamAttachedDuringTheHold) {
 // that runs after another one started a thread in the same process has
 // nothing to show.
 using qelrt::one_thread;
-
-// A unit connected for a test (on a file of the scratch directory named
-// after it).
-void connect_unit(std::int64_t number, const scratch_directory& scratch,
-                  qelrt::transfer_path path = qelrt::transfer_path::descriptor) {
-  ASSERT_EQ(qelrt::connect_file(number, scratch.path(std::to_string(number)).c_str(),
-                                qelrt::access_mode::write, path),
-            0);
-}
 
 // Makes this a process that has had another thread, where inline holds take
 // the unit's lock.
@@ -420,10 +416,7 @@ TEST(RuntimeInlineLookup, FindsUnitsWhileAnotherThreadGrowsTheTable) {
 TEST(RuntimeInlineLookup, ReleaseUnlocksAStreamAttachedDuringTheHold) {
   if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
   scratch_directory scratch;
-  ASSERT_EQ(
-      qelrt::connect_file(60, scratch.path("attached").c_str(), qelrt::access_mode::write,
-                          qelrt::transfer_path::descriptor),
-      0);
+  ASSERT_NO_FATAL_FAILURE(connect_unit(60, scratch));
   qelrt::direct_hold hold;
   ASSERT_TRUE(qelrt::hold_directly(60, hold));
   ASSERT_EQ(hold.unit->stream, nullptr);
@@ -434,6 +427,70 @@ TEST(RuntimeInlineLookup, ReleaseUnlocksAStreamAttachedDuringTheHold) {
   qelrt::release_directly(hold);
   EXPECT_TRUE(lockable_elsewhere(attached));
   EXPECT_EQ(qelrt::disconnect(60), 0);
+}
+
+// A child of fork has only the thread that forked: the runtime's locks that
+// other threads held or were taking when it forked (initialisation, the
+// table's) are free there, and so are the units those threads held.
+TEST(RuntimeFork, ChildFindsTheLocksAndUnitsOfOtherThreadsFree) {
+  scratch_directory scratch;
+  const pid_t process = fork();
+  if (process == 0) {
+    // A run that hangs ends by SIGALRM.
+    alarm(240);
+    const auto use_unit = [&](std::int32_t unit) {
+      return qelrt::connect_file(unit, scratch.path(std::to_string(unit)).c_str(),
+                                 qelrt::access_mode::write, qelrt::transfer_path::stream) == 0 &&
+             qelrt::write_record(unit, "x", 1) == 0 && qelrt::disconnect(unit) == 0;
+    };
+    const auto initialise_again = [] {
+      qelrt::testing::forget_initialisation();
+      return __f90_initio_r() == 0;
+    };
+    if (qelrt::connect_file(61, scratch.path("held").c_str(), qelrt::access_mode::write,
+                            qelrt::transfer_path::stream) != 0)
+      _exit(1);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holding{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      held_unit unit(61);
+      holding.store(true);
+      while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    threads.emplace_back([&] {
+      while (!stop.load())
+        if (!initialise_again()) failures.fetch_add(1);
+    });
+    // Numbers enough for the table to grow now and then.
+    threads.emplace_back([&] {
+      for (std::int32_t round = 0; !stop.load(); ++round)
+        if (!use_unit(100 + round % 64)) failures.fetch_add(1);
+    });
+    while (!holding.load()) std::this_thread::yield();
+    bool child_failed = false;
+    for (int round = 0; round < 200 && !child_failed; ++round) {
+      const pid_t child = fork();
+      if (child == 0) {
+        alarm(20);
+        if (held_unit(61).status() != 0) _exit(2);
+        if (!initialise_again()) _exit(3);
+        _exit(use_unit(90) ? 0 : 4);
+      }
+      int status = 0;
+      child_failed = child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                     WEXITSTATUS(status) != 0;
+    }
+    stop.store(true);
+    for (std::thread& thread : threads) thread.join();
+    _exit(child_failed ? 5 : failures.load() != 0 ? 6 : 0);
+  }
+  ASSERT_GT(process, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(process, &status, 0), process);
+  // 5: a child failed or hung (SIGALRM); 6: a thread's own work failed.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

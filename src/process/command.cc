@@ -5,8 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cerrno>
+
+#include "qelrt/after_fork.h"
 
 extern char** environ;
 
@@ -25,40 +26,26 @@ struct ignored_interrupts {
 
 constinit ignored_interrupts interrupts;
 
-pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
-std::atomic<bool> fork_handlers_registered{false};
-
-// A fork taken while another thread holds the lock must not leave the child
-// a lock nobody will release: the fork waits for it, and the child starts
-// afresh.
-void hold_for_fork() {
-  // A child forked before the registration's once completes runs it again;
-  // this tells it that the handlers it inherits are in place already.
-  fork_handlers_registered.store(true, std::memory_order_relaxed);
-  pthread_mutex_lock(&interrupts.lock);
-}
-void release_after_fork() { pthread_mutex_unlock(&interrupts.lock); }
-void start_afresh_in_child() {
-  // The commands running in the parent are not the child's: their ignoring
-  // ends here.
-  if (interrupts.running != 0) {
-    sigaction(SIGINT, &interrupts.interrupt, nullptr);
-    sigaction(SIGQUIT, &interrupts.quit, nullptr);
-    interrupts.running = 0;
-  }
-  pthread_mutex_init(&interrupts.lock, nullptr);
+// The commands running in the parent are not the child's: their ignoring
+// ends there.
+void restore_signals_in_child() {
+  if (interrupts.running == 0) return;
+  sigaction(SIGINT, &interrupts.interrupt, nullptr);
+  sigaction(SIGQUIT, &interrupts.quit, nullptr);
+  interrupts.running = 0;
 }
 
-void register_fork_handlers() {
-  if (fork_handlers_registered.load(std::memory_order_relaxed)) return;
-  if (pthread_atfork(hold_for_fork, release_after_fork, start_afresh_in_child) == 0)
-    fork_handlers_registered.store(true, std::memory_order_release);
-}
-
-// Registered by the first command, not when the library is loaded.
+// Asked for by every command, so the first registers the fork handlers, not
+// the library's load. A fork then waits for the lock, and the child gets it
+// back free.
 bool fork_handlers_in_place() {
-  pthread_once(&fork_handlers_once, register_fork_handlers);
-  return fork_handlers_registered.load(std::memory_order_acquire);
+  return qelrt::after_fork::take_part(qelrt::after_fork::participant::commands,
+                                      &interrupts.lock, restore_signals_in_child);
+}
+
+// When the library is unloaded.
+[[gnu::destructor]] void leave_forks() {
+  qelrt::after_fork::leave(qelrt::after_fork::participant::commands);
 }
 
 // The caller's signal state, changed for the command and put back however

@@ -12,7 +12,7 @@
 
 inline void flush_program_runtime_units() {
   watch_forks();
-  if (forked_from_threads()) flush_host_units_in_forked_child();
+  if (forked_from_threads()) flush_program_units_in_forked_child();
   else flush_program_units();
 }
 

@@ -6,7 +6,6 @@
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/single_threaded.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,11 +20,13 @@
 #include "unitio/flang/flang_runtime.h"
 #include "unitio/gfortran/gfortran_runtime.h"
 #include "frame/runtime.h"
+#include "frame/status.h"
+#include "qelrt/after_fork.h"
+#include "qelrt/one_thread.h"
 
 namespace {
 
 std::atomic<bool> forked_from_threads_noted{false};
-pthread_once_t watch_once = PTHREAD_ONCE_INIT;
 
 // How long a helper may stay on one unit before the unit counts as locked
 // for good, and how often the wait looks at its progress. A unit comes
@@ -273,7 +274,7 @@ void flush_standard_streams() {
 // themselves: what the C library or a sanitizer does around them may
 // allocate, and this runs in forked children and short of memory.
 long thread_count() {
-  const int saved_errno = errno;
+  const errno_kept kept;
   char text[1024];
   long length = -1;
   if (const long descriptor =
@@ -282,7 +283,6 @@ long thread_count() {
     length = syscall(SYS_read, descriptor, text, sizeof text - 1);
     syscall(SYS_close, descriptor);
   }
-  errno = saved_errno;
   if (length <= 0) return 0;
   text[length] = '\0';
   // The command's name may hold blanks and parentheses: the fields are
@@ -346,10 +346,22 @@ void put_back(const set_aside* aside, int count) {
   }
 }
 
+// In every child, once the fork handlers gave the locks back. glibc keeps a
+// process that ever had a second thread from counting as having one, and
+// its child inherits that.
+void note_fork_in_child() {
+  if (!qelrt::one_thread()) forked_from_threads_noted.store(true, std::memory_order_relaxed);
+}
+
+// When the library is unloaded.
+[[gnu::destructor]] void leave_forks() {
+  qelrt::after_fork::leave(qelrt::after_fork::participant::flush_helpers);
+}
+
 }  // namespace
 
 void discard_inherited_output() {
-  const int saved_errno = errno;
+  const errno_kept kept;
   // Descriptors past this many keep their file, and their units' output.
   constexpr int most_descriptors = 1024;
   static set_aside aside[most_descriptors];
@@ -357,40 +369,32 @@ void discard_inherited_output() {
     const int count = set_aside_writable(null, aside, most_descriptors);
     close(null);
     if (count > 0) {
-      flush_host_units_in_forked_child();
+      flush_program_units_in_forked_child();
       __f90_flush_all();
       put_back(aside, count);
     }
   }
-  errno = saved_errno;
 }
 
-void note_fork_in_child() {
-  // glibc keeps a process that ever had a second thread from counting as
-  // single-threaded, and its child inherits that.
-  if (__libc_single_threaded == 0) forked_from_threads_noted.store(true, std::memory_order_relaxed);
-  pthread_mutex_init(&helpers_lock, nullptr);
-}
-
-void watch_forks() {
-  pthread_once(&watch_once, [] { pthread_atfork(nullptr, nullptr, note_fork_in_child); });
+bool watch_forks() {
+  return qelrt::after_fork::take_part(qelrt::after_fork::participant::flush_helpers,
+                                      &helpers_lock, note_fork_in_child);
 }
 
 bool forked_from_threads() {
   if (forked_from_threads_noted.load(std::memory_order_relaxed)) return true;
-  if (__libc_single_threaded != 0) return false;
+  if (qelrt::one_thread()) return false;
   // A child of a fork that came before the handler was registered.
   return no_other_thread();
 }
 
-void flush_host_units_in_forked_child() {
-  const int saved_errno = errno;
+void flush_program_units_in_forked_child() {
+  const errno_kept kept;
   pthread_mutex_lock(&helpers_lock);
   free_finished_helpers();
   flush_gfortran_units();
   flush_flang_units_around_locked();
   pthread_mutex_unlock(&helpers_lock);
-  errno = saved_errno;
 }
 
 void exit_forked_child(std::int32_t status) {

@@ -9,12 +9,11 @@
 
 #include <cstdint>
 
-// Registers, once, the fork handler that notes such a child; the flush
-// points call it first, so that the program's own forks are seen too.
-void watch_forks();
-
-// Notes, in a process just forked, whether its parent had other threads.
-void note_fork_in_child();
+// Makes every fork from now on note such a child and hold the helpers'
+// lock (qelrt/after_fork.h), registering the fork handlers unless that is
+// done: whether they are in place. The flush points call it first, so that
+// the program's own forks are seen too.
+bool watch_forks();
 
 // Whether locks of threads that are gone may be held: in a child forked
 // while its parent had other threads, and in a process down to the calling
@@ -34,7 +33,7 @@ void discard_inherited_output();
 // The flush of the program's runtime in such a process: gfortran's units
 // up to the first left locked (its flush goes by unit number and stops
 // there), and flang's all but those left locked.
-void flush_host_units_in_forked_child();
+void flush_program_units_in_forked_child();
 
 // Ends such a process with status. Each runtime closes its own units at
 // exit without taking their locks: gfortran's then writes the records a

@@ -59,7 +59,7 @@ std::vector<program_stream>* program_streams = nullptr;
 // kernel compares them where it can; else the same file, status flags and
 // offset.
 bool same_open_file(int one, int other) {
-  const int saved_errno = errno;
+  const errno_kept kept;
   bool same = false;
 #ifdef SYS_kcmp
   const pid_t self = getpid();
@@ -76,7 +76,6 @@ bool same_open_file(int one, int other) {
            fcntl(one, F_GETFL) == fcntl(other, F_GETFL) &&
            lseek64(one, 0, SEEK_CUR) == lseek64(other, 0, SEEK_CUR);
   }
-  errno = saved_errno;
   return same;
 }
 
