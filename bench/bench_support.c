@@ -20,8 +20,7 @@ int64_t bench_clock_ns(void) {
 int bench_make_file(const char* path, int64_t size) {
   FILE* file = fopen(path, "w");
   if (file == NULL) return 1;
-  for (int64_t i = 0; i < size; ++i)
-    putc_unlocked(i % 64 == 63 ? '\n' : 'a' + (int)(i % 26), file);
+  for (int64_t i = 0; i < size; ++i) putc_unlocked(i % 64 == 63 ? '\n' : 'a' + (int)(i % 26), file);
   return fclose(file) == 0 ? 0 : 1;
 }
 

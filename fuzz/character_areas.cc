@@ -79,9 +79,15 @@ void compare(fuzz::FortranCall& call) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FortranCall call(data, size);
   switch (call.choice() % 3) {
-    case 0: copy_into_words(call, false); break;
-    case 1: copy_into_words(call, true); break;
-    default: compare(call); break;
+    case 0:
+      copy_into_words(call, false);
+      break;
+    case 1:
+      copy_into_words(call, true);
+      break;
+    default:
+      compare(call);
+      break;
   }
   return 0;
 }

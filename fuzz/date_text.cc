@@ -35,7 +35,9 @@ bool holds_asterisks(const fuzz::Block& result) {
          stored.find_first_not_of('\0', date_length) == std::string_view::npos;
 }
 
-bool fits(std::size_t result_len) { return fuzz::low_half(result_len) >= std::int32_t{date_length}; }
+bool fits(std::size_t result_len) {
+  return fuzz::low_half(result_len) >= std::int32_t{date_length};
+}
 
 void date_of_time(fuzz::FortranCall& call) {
   const std::int32_t stime = call.integer();
@@ -55,7 +57,8 @@ void date_of_time8(fuzz::FortranCall& call) {
   if (!fits(result_len))
     fuzz::require(left_as_it_was(result), "ctime64_ changed a result too short for it");
   else
-    fuzz::require(in_range ? holds_date_of(result, static_cast<time_t>(stime)) : holds_asterisks(result),
+    fuzz::require(in_range ? holds_date_of(result, static_cast<time_t>(stime))
+                           : holds_asterisks(result),
                   "ctime64_ did not store the date of its time");
 }
 
@@ -84,10 +87,18 @@ void short_date(fuzz::FortranCall& call) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FortranCall call(data, size);
   switch (call.choice() % 4) {
-    case 0: date_of_time(call); break;
-    case 1: date_of_time8(call); break;
-    case 2: date_of_now(call); break;
-    default: short_date(call); break;
+    case 0:
+      date_of_time(call);
+      break;
+    case 1:
+      date_of_time8(call);
+      break;
+    case 2:
+      date_of_now(call);
+      break;
+    default:
+      short_date(call);
+      break;
   }
   return 0;
 }

@@ -109,12 +109,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FortranCall call(data, size);
   switch (call.choice() % 6) {
-    case 0: environment_value(call, false); break;
-    case 1: environment_value(call, true); break;
-    case 2: command_argument(call); break;
-    case 3: login_name(call); break;
-    case 4: host_name(call); break;
-    default: current_directory(call); break;
+    case 0:
+      environment_value(call, false);
+      break;
+    case 1:
+      environment_value(call, true);
+      break;
+    case 2:
+      command_argument(call);
+      break;
+    case 3:
+      login_name(call);
+      break;
+    case 4:
+      host_name(call);
+      break;
+    default:
+      current_directory(call);
+      break;
   }
   return 0;
 }

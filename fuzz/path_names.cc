@@ -51,11 +51,21 @@ void status_by_name(fuzz::FortranCall& call, Routine routine) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FortranCall call(data, size);
   switch (call.choice() % 5) {
-    case 0: access_by_name(call); break;
-    case 1: status_by_name<std::int32_t>(call, [](auto... a) { return stat_(a...); }); break;
-    case 2: status_by_name<std::int32_t>(call, [](auto... a) { return lstat_(a...); }); break;
-    case 3: status_by_name<std::int64_t>(call, [](auto... a) { return stat64_(a...); }); break;
-    default: status_by_name<std::int64_t>(call, [](auto... a) { return lstat64_(a...); }); break;
+    case 0:
+      access_by_name(call);
+      break;
+    case 1:
+      status_by_name<std::int32_t>(call, [](auto... a) { return stat_(a...); });
+      break;
+    case 2:
+      status_by_name<std::int32_t>(call, [](auto... a) { return lstat_(a...); });
+      break;
+    case 3:
+      status_by_name<std::int64_t>(call, [](auto... a) { return stat64_(a...); });
+      break;
+    default:
+      status_by_name<std::int64_t>(call, [](auto... a) { return lstat64_(a...); });
+      break;
   }
   return 0;
 }

@@ -14,7 +14,8 @@ void last_non_blank(fuzz::FortranCall& call) {
   const fuzz::Block string = call.text(string_len);
   const std::int32_t position = lnblnk_(string.data(), string_len);
   const std::size_t last = view(string).find_last_not_of(' ');
-  fuzz::require(position == (last == std::string_view::npos ? 0 : static_cast<std::int32_t>(last) + 1),
+  fuzz::require(position ==
+                    (last == std::string_view::npos ? 0 : static_cast<std::int32_t>(last) + 1),
                 "lnblnk_ is not the position of the last non-blank");
 }
 
@@ -23,8 +24,7 @@ void last_occurrence(fuzz::FortranCall& call) {
   const std::size_t substring_len = call.hidden_length();
   const fuzz::Block string = call.text(string_len);
   const fuzz::Block substring = call.text(substring_len);
-  const std::int32_t position =
-      rindex_(string.data(), substring.data(), string_len, substring_len);
+  const std::int32_t position = rindex_(string.data(), substring.data(), string_len, substring_len);
   // A negative string length holds nothing, not even an empty substring.
   std::int32_t expected = 0;
   if (fuzz::low_half(string_len) >= std::max(fuzz::low_half(substring_len), 0)) {

@@ -62,17 +62,32 @@ class run {
   void step(std::uint8_t kind, std::uint8_t argument) {
     const auto offset = static_cast<std::int8_t>(argument) % 24;
     switch (kind % 8) {
-      case 0: seek(argument % 48, SEEK_SET); break;
+      case 0:
+        seek(argument % 48, SEEK_SET);
+        break;
       case 1:
-      case 2: seek(offset, SEEK_CUR); break;
-      case 3: seek(offset, SEEK_END); break;
-      case 4: put(static_cast<char>(argument)); break;
-      case 5: record(std::string(argument % 6, static_cast<char>('a' + argument % 26))); break;
-      case 6: get(); break;
-      default: fuzz::require(flush_(&unit) == 0, "flush_ failed"); break;
+      case 2:
+        seek(offset, SEEK_CUR);
+        break;
+      case 3:
+        seek(offset, SEEK_END);
+        break;
+      case 4:
+        put(static_cast<char>(argument));
+        break;
+      case 5:
+        record(std::string(argument % 6, static_cast<char>('a' + argument % 26)));
+        break;
+      case 6:
+        get();
+        break;
+      default:
+        fuzz::require(flush_(&unit) == 0, "flush_ failed");
+        break;
     }
     fuzz::require(ftello64_(&unit) == model_.position, "ftello64_ is not the model's position");
-    if (!wide_) fuzz::require(ftell_(&unit) == model_.position, "ftell_ is not the model's position");
+    if (!wide_)
+      fuzz::require(ftell_(&unit) == model_.position, "ftell_ is not the model's position");
   }
 
   const std::string& image() const { return model_.image; }
@@ -97,7 +112,8 @@ class run {
   }
 
   void record(const std::string& text) {
-    fuzz::require(qelrt::write_record(unit, text.data(), text.size()) == 0, "a record write failed");
+    fuzz::require(qelrt::write_record(unit, text.data(), text.size()) == 0,
+                  "a record write failed");
     model_.put_record(text);
   }
 
@@ -122,9 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (configuration & 1) != 0 ? qelrt::transfer_path::descriptor : qelrt::transfer_path::stream;
   const std::string first(first_contents, data[1] % sizeof first_contents);
   const std::string& file = scratch_file();
-  {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << first;
-  }
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << first; }
   if (qelrt::connect_file(unit, file.c_str(), qelrt::access_mode::read_write, path,
                           buffer_sizes[(configuration >> 2) & 3]) != 0)
     fuzz::fail("connect_file failed");

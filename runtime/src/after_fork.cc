@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "export.h"
-#include "qelrt/errno_kept.h"
 #include "initialisation.h"
+#include "qelrt/errno_kept.h"
 #include "units.h"
 
 namespace qelrt::after_fork {

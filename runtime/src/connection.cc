@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "export.h"
-#include "qelrt/errno_kept.h"
 #include "kept_output.h"
+#include "qelrt/errno_kept.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -54,8 +54,8 @@ bool valid_target(std::int64_t unit, std::uint32_t buffer_size) {
   return unit >= 0 && buffer_size != 0;
 }
 
-void set_connection(unit_entry& entry, int fd, std::uint32_t bits,
-                    std::uint32_t buffer_size, bool owns_file) {
+void set_connection(unit_entry& entry, int fd, std::uint32_t bits, std::uint32_t buffer_size,
+                    bool owns_file) {
   // A closed record may still carry a buffer the library gave it.
   free_buffer(entry);
   entry.state = unit_open | bits;
@@ -88,8 +88,8 @@ int close_connection(unit_entry& entry) {
 
 }  // namespace
 
-int attach_descriptor(unit_entry& entry, int fd, access_mode mode,
-                      transfer_path path_kind, std::uint32_t buffer_size) {
+int attach_descriptor(unit_entry& entry, int fd, access_mode mode, transfer_path path_kind,
+                      std::uint32_t buffer_size) {
   if ((entry.state & unit_open) != 0)
     if (int status = close_unit(entry); status != 0) return status;
   std::FILE* stream = nullptr;

@@ -52,21 +52,17 @@ void copy_blank_padded(const std::string& record, char* text, std::size_t length
 }
 
 std::int32_t length_as_integer(std::size_t length) {
-  constexpr auto largest =
-      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   return static_cast<std::int32_t>(std::min(length, largest));
 }
 
-std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path,
-                                  std::size_t path_len, const char* action,
-                                  std::size_t action_len, const char* path_kind,
-                                  std::size_t path_kind_len,
-                                  const std::int32_t* buffer_size) {
+std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path, std::size_t path_len,
+                                  const char* action, std::size_t action_len, const char* path_kind,
+                                  std::size_t path_kind_len, const std::int32_t* buffer_size) {
   std::string_view name = trimmed(path, path_len);
   if (name.empty()) return error_empty_name;
   std::optional<access_mode> mode = access_mode_named(trimmed(action, action_len));
-  std::optional<transfer_path> kind =
-      transfer_path_named(trimmed(path_kind, path_kind_len));
+  std::optional<transfer_path> kind = transfer_path_named(trimmed(path_kind, path_kind_len));
   if (!mode || !kind || *buffer_size <= 0) return EINVAL;
   // Fortran text is not NUL-terminated.
   try {
@@ -82,21 +78,20 @@ std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path,
 
 extern "C" {
 
-QELRT_EXPORT void qelrt_connect_(const std::int32_t* unit, const char* path,
-                                 const char* action, const char* path_kind,
-                                 const std::int32_t* buffer_size, std::int32_t* status,
-                                 std::size_t path_len, std::size_t action_len,
+QELRT_EXPORT void qelrt_connect_(const std::int32_t* unit, const char* path, const char* action,
+                                 const char* path_kind, const std::int32_t* buffer_size,
+                                 std::int32_t* status, std::size_t path_len, std::size_t action_len,
                                  std::size_t path_kind_len) {
-  *status = connect_from_fortran(unit, path, path_len, action, action_len, path_kind,
-                                 path_kind_len, buffer_size);
+  *status = connect_from_fortran(unit, path, path_len, action, action_len, path_kind, path_kind_len,
+                                 buffer_size);
 }
 
 QELRT_EXPORT void qelrt_disconnect_(const std::int32_t* unit, std::int32_t* status) {
   *status = disconnect(*unit);
 }
 
-QELRT_EXPORT void qelrt_write_(const std::int32_t* unit, const char* text,
-                               std::int32_t* status, std::size_t text_len) {
+QELRT_EXPORT void qelrt_write_(const std::int32_t* unit, const char* text, std::int32_t* status,
+                               std::size_t text_len) {
   *status = write_record(*unit, text, text_len);
 }
 

@@ -62,8 +62,7 @@ ssize_t write_stream(void* cookie, const char* bytes, std::size_t count) {
   std::size_t written = 0;
   const int status = write_all(stream.fd, bytes, count, written);
   if (status == 0) return static_cast<ssize_t>(count);
-  if (in_stdio_buffer(stream, bytes))
-    keep_refused(*stream.entry, bytes + written, count - written);
+  if (in_stdio_buffer(stream, bytes)) keep_refused(*stream.entry, bytes + written, count - written);
   errno = status;
   return static_cast<ssize_t>(written);
 }
@@ -97,8 +96,8 @@ int close_stream(void* cookie) {
 std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
                             std::uint32_t buffer_size) {
   auto* buffer = new (std::nothrow) char[buffer_size];
-  auto* stream = buffer == nullptr ? nullptr
-                                   : new (std::nothrow) kept_stream{&entry, fd, buffer, buffer_size};
+  auto* stream =
+      buffer == nullptr ? nullptr : new (std::nothrow) kept_stream{&entry, fd, buffer, buffer_size};
   if (stream == nullptr) {
     delete[] buffer;
     errno = ENOMEM;

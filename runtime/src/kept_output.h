@@ -23,8 +23,7 @@ namespace qelrt {
 // stdio buffer of buffer_size bytes; null with errno on failure (fd is then
 // left open). fileno of the stream is fd where stdio lets it be set (else
 // -1), and closing the stream closes fd, as with a stream of fdopen.
-std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
-                            std::uint32_t buffer_size);
+std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode, std::uint32_t buffer_size);
 
 // Whether the unit's stream is one that open_kept_stream made. Its pending
 // output in the unit buffer is written straight to the descriptor, never

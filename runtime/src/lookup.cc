@@ -11,8 +11,7 @@
 
 namespace qelrt {
 
-held_unit::held_unit(std::int64_t number)
-    : status_(__f90_get_numbered_unit_r(&record_, number)) {}
+held_unit::held_unit(std::int64_t number) : status_(__f90_get_numbered_unit_r(&record_, number)) {}
 
 held_unit::held_unit(std::int64_t number, to_connect)
     : status_(hold_for_connection(number, record_)) {}

@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "export.h"
-#include "qelrt/errno_kept.h"
 #include "fault_injection.h"
 #include "kept_output.h"
+#include "qelrt/errno_kept.h"
 #include "runtime.h"
 
 namespace qelrt {
@@ -265,8 +265,7 @@ QELRT_EXPORT int seek(unit_record& unit, std::int64_t offset, int from,
       from = SEEK_SET;
     }
     if (offset > largest_position) return EOVERFLOW;
-    if (int status = move_file(entry, offset, from, largest_position); status != 0)
-      return status;
+    if (int status = move_file(entry, offset, from, largest_position); status != 0) return status;
     entry.position = 0;
     entry.state &= ~(unit_seek_cleared | unit_reading | unit_writing);
     empty_buffer(entry);

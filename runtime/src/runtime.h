@@ -15,7 +15,6 @@
 
 namespace qelrt {
 
-
 // A unit held for connecting it, its record made if it has none: 0 or an
 // error number (as __f90_get_numbered_unit_r).
 std::int32_t hold_for_connection(std::int64_t number, unit_record*& unit);
@@ -67,11 +66,10 @@ std::int32_t flush_unit(unit_entry& entry);
 // Flushes pending output and, for a unit on a stream, the stream itself.
 std::int32_t flush_open_unit(unit_entry& entry);
 // Connects a held unit to fd (disconnecting it first when it is open).
-int attach_descriptor(unit_entry& entry, int fd, access_mode mode,
-                      transfer_path path_kind, std::uint32_t buffer_size);
+int attach_descriptor(unit_entry& entry, int fd, access_mode mode, transfer_path path_kind,
+                      std::uint32_t buffer_size);
 // Connects a held unit to one of the standard streams, which it never closes.
-void attach_standard_stream(unit_entry& entry, std::FILE* stream,
-                            std::uint32_t access_bits);
+void attach_standard_stream(unit_entry& entry, std::FILE* stream, std::uint32_t access_bits);
 int close_unit(unit_entry& entry);
 
 }  // namespace qelrt

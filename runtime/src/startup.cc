@@ -28,7 +28,7 @@ void capture_program_start(int argc, char** argv, char** /* envp */) {
 
 // glibc hands argc, argv and envp to the .init_array entries of shared
 // objects as well as of the program.
-[[gnu::section(".init_array"),
-  gnu::used]] void (*capture_at_start)(int, char**, char**) = capture_program_start;
+[[gnu::section(".init_array"), gnu::used]] void (*capture_at_start)(int, char**,
+                                                                    char**) = capture_program_start;
 
 }  // namespace

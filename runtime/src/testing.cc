@@ -3,8 +3,8 @@
 
 #include "export.h"
 #include "fault_injection.h"
-#include "qelrt/unit_record.h"
 #include "initialisation.h"
+#include "qelrt/unit_record.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -43,9 +43,7 @@ QELRT_EXPORT void fail_flushes(std::int32_t number) {
   fault_injection::flush_failure.store(number);
 }
 
-QELRT_EXPORT std::uint64_t flush_unit_calls() {
-  return fault_injection::flush_calls.load();
-}
+QELRT_EXPORT std::uint64_t flush_unit_calls() { return fault_injection::flush_calls.load(); }
 
 QELRT_EXPORT std::uint64_t unit_records() { return all_entries().size(); }
 

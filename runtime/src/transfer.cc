@@ -30,8 +30,7 @@ auto retrying(Call call) {
 int write_all(int fd, const char* bytes, std::size_t count, std::size_t& written) {
   written = 0;
   while (written < count) {
-    const ssize_t result =
-        retrying([&] { return write(fd, bytes + written, count - written); });
+    const ssize_t result = retrying([&] { return write(fd, bytes + written, count - written); });
     if (result == -1) return errno;
     written += static_cast<std::size_t>(result);
   }
@@ -52,8 +51,8 @@ int read_stream_byte(std::FILE* stream, char& byte) {
       byte = static_cast<char>(got);
       return 0;
     }
-    const int status = ferror_unlocked(stream) != 0 ? protocol::host_failure()
-                                                    : protocol::end_of_file;
+    const int status =
+        ferror_unlocked(stream) != 0 ? protocol::host_failure() : protocol::end_of_file;
     // Cleared so that a later read sees what was added to the file since.
     clearerr_unlocked(stream);
     if (status != EINTR) return status;
@@ -62,8 +61,9 @@ int read_stream_byte(std::FILE* stream, char& byte) {
 
 int refill_buffer(unit_entry& entry) {
   if (!ensure_buffer(entry)) return ENOMEM;
-  const ssize_t count = read_retrying(entry.fd, entry.buffer_base,
-                                      static_cast<std::size_t>(entry.buffer_end - entry.buffer_base));
+  const ssize_t count =
+      read_retrying(entry.fd, entry.buffer_base,
+                    static_cast<std::size_t>(entry.buffer_end - entry.buffer_base));
   if (count == -1) return protocol::host_failure();
   if (count == 0) return protocol::end_of_file;
   entry.data_start = entry.buffer_base;

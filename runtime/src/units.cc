@@ -101,8 +101,7 @@ void record_hold(unit_entry& entry, bool locks_taken) {
 void unlock_held_stream(unit_entry& entry) {
   std::FILE* current = entry.stream;
   if (current == nullptr) return;
-  if (current != entry.hold.stream_at_lookup || entry.hold.took_stream_lock)
-    funlockfile(current);
+  if (current != entry.hold.stream_at_lookup || entry.hold.took_stream_lock) funlockfile(current);
 }
 
 }  // namespace

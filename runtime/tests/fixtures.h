@@ -15,8 +15,7 @@ namespace qelrt_test {
 class scratch_directory {
  public:
   scratch_directory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qelrt-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qelrt-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern;
   }
@@ -42,9 +41,7 @@ inline void write_file(const std::string& path, const std::string& contents) {
 // A unit held for the length of a scope.
 class held_unit {
  public:
-  explicit held_unit(std::int64_t number) {
-    status_ = __f90_get_numbered_unit_r(&unit_, number);
-  }
+  explicit held_unit(std::int64_t number) { status_ = __f90_get_numbered_unit_r(&unit_, number); }
   ~held_unit() {
     if (status_ == 0) __f90_release_unit(unit_);
   }

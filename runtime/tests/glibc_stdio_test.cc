@@ -75,8 +75,7 @@ TEST(STDIO_SUITE, BufferedBytesComeAsGetcGivesThem) {
   std::rewind(stream);
   for (int i = 0; i < 100; ++i) {
     char byte = 0;
-    if (!qelrt::take_buffered_byte(stream, &byte))
-      byte = static_cast<char>(getc_unlocked(stream));
+    if (!qelrt::take_buffered_byte(stream, &byte)) byte = static_cast<char>(getc_unlocked(stream));
     ASSERT_EQ(byte, contents[static_cast<std::size_t>(i)]) << i;
   }
   EXPECT_EQ(std::ftell(stream), 100);

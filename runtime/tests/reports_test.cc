@@ -23,9 +23,9 @@ using qelrt_test::file_contents;
 using qelrt_test::scratch_directory;
 
 TEST(RuntimeMessages, CatalogueHasTheErrorsItIsAskedFor) {
-  for (std::int32_t number : {qelrt::error_negative_unit, qelrt::error_empty_name,
-                              qelrt::error_not_writable, qelrt::error_not_readable,
-                              qelrt::error_no_unit}) {
+  for (std::int32_t number :
+       {qelrt::error_negative_unit, qelrt::error_empty_name, qelrt::error_not_writable,
+        qelrt::error_not_readable, qelrt::error_no_unit}) {
     EXPECT_GE(number, qelrt::first_runtime_error) << number;
     EXPECT_LE(number, qelrt::last_runtime_error) << number;
     ASSERT_NE(__f90_rmsg(number), nullptr) << number;
@@ -164,9 +164,7 @@ std::vector<std::string> captured_arguments() {
 
 const std::vector<std::string> arguments_at_load = captured_arguments();
 
-TEST(RuntimeStartup, CapturesTheProgramsArguments) {
-  EXPECT_EQ(arguments_at_load, command_line());
-}
+TEST(RuntimeStartup, CapturesTheProgramsArguments) { EXPECT_EQ(arguments_at_load, command_line()); }
 
 TEST(RuntimeStartup, RecordsWhenTheProgramStarted) {
   timespec now{};

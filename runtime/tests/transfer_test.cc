@@ -74,14 +74,12 @@ class RuntimeTransfer : public ::testing::TestWithParam<transfer_path> {
  protected:
   int connect(std::int64_t unit, const std::string& name, access_mode mode,
               std::uint32_t buffer_size = qelrt::default_buffer_size) {
-    return qelrt::connect_file(unit, scratch.path(name).c_str(), mode, GetParam(),
-                               buffer_size);
+    return qelrt::connect_file(unit, scratch.path(name).c_str(), mode, GetParam(), buffer_size);
   }
 
   // Connects unit to a file that holds text.
   int connect_to_text(std::int64_t unit, const std::string& name, const std::string& text,
-                      access_mode mode,
-                      std::uint32_t buffer_size = qelrt::default_buffer_size) {
+                      access_mode mode, std::uint32_t buffer_size = qelrt::default_buffer_size) {
     write_file(scratch.path(name), text);
     return connect(unit, name, mode, buffer_size);
   }
@@ -108,12 +106,14 @@ TEST_P(RuntimeTransfer, OperationsThatSucceedKeepTheCallersErrno) {
   std::string record;
   unit_record* held = nullptr;
   const std::pair<const char*, std::function<int()>> operations[] = {
-      {"connect", [&] { return connect_to_text(37, "errno", "one\ntwo\n", access_mode::read_write); }},
+      {"connect",
+       [&] { return connect_to_text(37, "errno", "one\ntwo\n", access_mode::read_write); }},
       {"read_record", [&] { return qelrt::read_record(37, record); }},
       {"write_record", [&] { return write_text(37, "three"); }},
       {"__f90_get_numbered_unit_r", [&] { return __f90_get_numbered_unit_r(&held, 37); }},
       {"__f90_flush_unit_r", [&] { return __f90_flush_unit_r(held); }},
-      {"__f90_flush_all", [&] {
+      {"__f90_flush_all",
+       [&] {
          __f90_release_unit(held);
          return __f90_flush_all();
        }},
@@ -201,8 +201,7 @@ TEST_P(RuntimeTransfer, ReadsRecordsFromAPipe) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string input = "alpha\nbeta\ngamma";
-  ASSERT_EQ(write(ends[1], input.data(), input.size()),
-            static_cast<ssize_t>(input.size()));
+  ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(ends[1]);
   ASSERT_EQ(qelrt::connect_descriptor(16, ends[0], access_mode::read, GetParam(), 4), 0);
   EXPECT_EQ(read_all_records(16), (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -239,8 +238,7 @@ TEST_P(RuntimeTransfer, PendingOutputReachesTheFileAtNormalExit) {
   const std::string path = scratch.path("at-exit");
   EXPECT_EXIT(
       {
-        if (qelrt::connect_file(19, path.c_str(), access_mode::write, GetParam()) != 0)
-          _exit(2);
+        if (qelrt::connect_file(19, path.c_str(), access_mode::write, GetParam()) != 0) _exit(2);
         if (write_text(19, "kept at exit") != 0) _exit(3);
         std::exit(0);
       },
@@ -347,8 +345,7 @@ void expect_whole_records(const std::string& contents, const std::set<int>& writ
   while (std::getline(lines, line)) {
     int writer = -1;
     int index = -1;
-    ASSERT_EQ(std::sscanf(line.c_str(), "writer %d record %d", &writer, &index), 2)
-        << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "writer %d record %d", &writer, &index), 2) << line;
     ASSERT_TRUE(writers.contains(writer)) << line;
     ASSERT_EQ(line, numbered_record(writer, next_index[writer]));
     ++next_index[writer];
@@ -375,8 +372,7 @@ TEST_P(RuntimeTransfer, ConcurrentWritersOnTheirOwnUnitsWriteWholeRecords) {
   constexpr int writers = 4;
   constexpr int records_each = 200;
   for (int writer = 0; writer < writers; ++writer)
-    ASSERT_EQ(
-        connect(23 + writer, "own" + std::to_string(writer), access_mode::write, 64), 0);
+    ASSERT_EQ(connect(23 + writer, "own" + std::to_string(writer), access_mode::write, 64), 0);
   std::vector<std::thread> threads;
   for (int writer = 0; writer < writers; ++writer)
     threads.emplace_back([writer] {
@@ -386,8 +382,8 @@ TEST_P(RuntimeTransfer, ConcurrentWritersOnTheirOwnUnitsWriteWholeRecords) {
   for (std::thread& thread : threads) thread.join();
   for (int writer = 0; writer < writers; ++writer) {
     ASSERT_EQ(qelrt::disconnect(23 + writer), 0);
-    expect_whole_records(file_contents(scratch.path("own" + std::to_string(writer))),
-                         {writer}, records_each);
+    expect_whole_records(file_contents(scratch.path("own" + std::to_string(writer))), {writer},
+                         records_each);
   }
 }
 
@@ -396,8 +392,7 @@ std::string path_name(const ::testing::TestParamInfo<transfer_path>& path) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, RuntimeTransfer,
-                         ::testing::Values(transfer_path::stream,
-                                           transfer_path::descriptor),
+                         ::testing::Values(transfer_path::stream, transfer_path::descriptor),
                          path_name);
 
 TEST(RuntimeRefusals, EachOperationNamesWhatIsWrong) {
@@ -405,12 +400,9 @@ TEST(RuntimeRefusals, EachOperationNamesWhatIsWrong) {
   const std::string reading = scratch.path("reading");
   const std::string writing = scratch.path("writing");
   write_file(reading, "text\n");
-  ASSERT_EQ(qelrt::connect_file(30, reading.c_str(), access_mode::read,
-                                transfer_path::descriptor),
+  ASSERT_EQ(qelrt::connect_file(30, reading.c_str(), access_mode::read, transfer_path::descriptor),
             0);
-  ASSERT_EQ(
-      qelrt::connect_file(31, writing.c_str(), access_mode::write, transfer_path::stream),
-      0);
+  ASSERT_EQ(qelrt::connect_file(31, writing.c_str(), access_mode::write, transfer_path::stream), 0);
   std::string record;
   struct refusal {
     const char* what;
@@ -425,23 +417,18 @@ TEST(RuntimeRefusals, EachOperationNamesWhatIsWrong) {
       {"disconnect of an unopened unit", qelrt::disconnect(32), EBADF},
       {"write on a negative unit", write_text(-3, "x"), 1001},
       {"connect with no buffer",
-       qelrt::connect_file(33, writing.c_str(), access_mode::write, transfer_path::stream,
-                           0),
+       qelrt::connect_file(33, writing.c_str(), access_mode::write, transfer_path::stream, 0),
        EINVAL},
       {"connect of a negative unit",
-       qelrt::connect_file(-3, writing.c_str(), access_mode::write,
-                           transfer_path::stream),
-       EINVAL},
+       qelrt::connect_file(-3, writing.c_str(), access_mode::write, transfer_path::stream), EINVAL},
       {"connect to a missing file for reading",
        qelrt::connect_file(33, scratch.path("missing").c_str(), access_mode::read,
                            transfer_path::stream),
        ENOENT},
       {"connect to a closed descriptor",
-       qelrt::connect_descriptor(33, 1000, access_mode::read, transfer_path::stream),
-       EBADF},
+       qelrt::connect_descriptor(33, 1000, access_mode::read, transfer_path::stream), EBADF},
   };
-  for (const refusal& check : cases)
-    EXPECT_EQ(check.status, check.expected) << check.what;
+  for (const refusal& check : cases) EXPECT_EQ(check.status, check.expected) << check.what;
   EXPECT_EQ(held_unit(33)->state, 0u);
   EXPECT_EQ(qelrt::disconnect(30), 0);
   EXPECT_EQ(qelrt::disconnect(31), 0);
@@ -450,8 +437,7 @@ TEST(RuntimeRefusals, EachOperationNamesWhatIsWrong) {
 TEST(RuntimeFlush, InjectedFailureChangesNothing) {
   scratch_directory scratch;
   const std::string path = scratch.path("kept");
-  ASSERT_EQ(qelrt::connect_file(34, path.c_str(), access_mode::write,
-                                transfer_path::descriptor),
+  ASSERT_EQ(qelrt::connect_file(34, path.c_str(), access_mode::write, transfer_path::descriptor),
             0);
   ASSERT_EQ(write_text(34, "pending"), 0);
   std::uint64_t calls_before = qelrt::testing::flush_unit_calls();
@@ -472,9 +458,7 @@ TEST(RuntimeFlush, InjectedFailureChangesNothing) {
 TEST(RuntimeFlush, FlushAllAlsoFlushesWhatTheLibraryPutIntoTheStream) {
   scratch_directory scratch;
   const std::string path = scratch.path("direct");
-  ASSERT_EQ(
-      qelrt::connect_file(37, path.c_str(), access_mode::write, transfer_path::stream),
-      0);
+  ASSERT_EQ(qelrt::connect_file(37, path.c_str(), access_mode::write, transfer_path::stream), 0);
   {
     held_unit unit(37);
     ASSERT_GE(fputs_unlocked("direct\n", unit->stream), 0);
@@ -492,8 +476,8 @@ TEST(RuntimeRefusedOutput, StreamCallersAreToldWhatTheFileTookAndNothingIsKeptTw
   EXPECT_EXIT(
       {
         limit_file_size(100);
-        if (qelrt::connect_file(39, path.c_str(), access_mode::write, transfer_path::stream,
-                                64) != 0)
+        if (qelrt::connect_file(39, path.c_str(), access_mode::write, transfer_path::stream, 64) !=
+            0)
           child_fails("connect");
         const std::string text(300, 't');
         std::size_t taken = 0;
@@ -555,7 +539,8 @@ TEST_P(RuntimeTransfer, InterruptedReadsLoseNoRecord) {
   std::vector<std::string> records;
   std::string text;
   for (int i = 0; i < 300; ++i) {
-    records.push_back(std::string(static_cast<std::size_t>(i % 17), static_cast<char>('a' + i % 26)));
+    records.push_back(
+        std::string(static_cast<std::size_t>(i % 17), static_cast<char>('a' + i % 26)));
     text += records.back() + "\n";
   }
   int ends[2];

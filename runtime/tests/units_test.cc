@@ -1,6 +1,6 @@
 // The unit table: lookup, initialisation, preconnected units and holds.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,8 +223,8 @@ bool lockable_elsewhere(std::FILE* stream) {
 
 TEST(RuntimeHold, IncludesTheUnitsStream) {
   scratch_directory scratch;
-  ASSERT_EQ(qelrt::connect_file(54, scratch.path("held").c_str(),
-                                qelrt::access_mode::write, qelrt::transfer_path::stream),
+  ASSERT_EQ(qelrt::connect_file(54, scratch.path("held").c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream),
             0);
   std::atomic<bool> has_unit{false};
   std::atomic<bool> may_release{false};
@@ -269,13 +269,15 @@ using qelrt::one_thread;
 
 // Makes this a process that has had another thread, where inline holds take
 // the unit's lock.
-void start_another_thread() { std::thread([] {}).join(); }
+void start_another_thread() {
+  std::thread([] {}).join();
+}
 
 TEST(RuntimeInlineLookup, FindsAConnectedUnitOfAnyNumberInAProcessWithOneThread) {
   if (!one_thread()) GTEST_SKIP() << "this process has had another thread";
   scratch_directory scratch;
-  for (const std::int64_t number : {std::int64_t{57}, std::int64_t{128}, std::int64_t{100000},
-                                    std::int64_t{1} << 40}) {
+  for (const std::int64_t number :
+       {std::int64_t{57}, std::int64_t{128}, std::int64_t{100000}, std::int64_t{1} << 40}) {
     SCOPED_TRACE(number);
     qelrt::direct_hold hold;
     EXPECT_FALSE(qelrt::hold_directly(number, hold)) << "not connected yet";

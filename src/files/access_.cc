@@ -6,8 +6,8 @@
 
 // 0 when the file exists and, for each of the letters r, w and x in mode
 // (blanks ignored), grants that permission; else an error number.
-extern "C" int __access_(const char* name, const char* mode,
-                         hidden_length name_len, hidden_length mode_len) {
+extern "C" int __access_(const char* name, const char* mode, hidden_length name_len,
+                         hidden_length mode_len) {
   path_buffer buffer;
   const converted_text path = strict_path(name, name_len, buffer);
   if (!path) return path.status;
@@ -15,11 +15,19 @@ extern "C" int __access_(const char* name, const char* mode,
   bool letters_valid = true;
   for (hidden_length i = 0; i < mode_len && letters_valid; ++i) {
     switch (mode[i]) {
-      case 'r': mask |= R_OK; break;
-      case 'w': mask |= W_OK; break;
-      case 'x': mask |= X_OK; break;
-      case ' ': break;
-      default: letters_valid = false;
+      case 'r':
+        mask |= R_OK;
+        break;
+      case 'w':
+        mask |= W_OK;
+        break;
+      case 'x':
+        mask |= X_OK;
+        break;
+      case ' ':
+        break;
+      default:
+        letters_valid = false;
     }
   }
   // One call: the host looks the name up before it tests any permission, so

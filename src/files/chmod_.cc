@@ -7,8 +7,8 @@
 
 // Runs /bin/chmod with mode and name; its wait status (0 on success), or an
 // error number.
-extern "C" int __chmod_(const char* name, const char* mode,
-                        hidden_length name_len, hidden_length mode_len) {
+extern "C" int __chmod_(const char* name, const char* mode, hidden_length name_len,
+                        hidden_length mode_len) {
   // Both lengths are refused before either text is converted.
   if (length_does_not_fit(name_len, path_buffer_size) ||
       length_does_not_fit(mode_len, mode_buffer_size))
@@ -20,8 +20,7 @@ extern "C" int __chmod_(const char* name, const char* mode,
   const converted_text mode_text = strict_path(mode, mode_len, mode_buffer);
   if (!mode_text) return mode_text.status;
 
-  char* const argv[] = {const_cast<char*>("chmod"),
-                        const_cast<char*>(mode_text.string),
+  char* const argv[] = {const_cast<char*>("chmod"), const_cast<char*>(mode_text.string),
                         const_cast<char*>(path.string), nullptr};
   const pid_t child = fork();
   if (child == 0) {

@@ -21,15 +21,19 @@ std::int64_t copied(Field value) {
 template <typename Field>
 std::int64_t zero_extended(Field value) {
   static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
-  if constexpr (sizeof(Field) == 8) return static_cast<std::int64_t>(value);
-  else return static_cast<std::uint32_t>(value);
+  if constexpr (sizeof(Field) == 8)
+    return static_cast<std::int64_t>(value);
+  else
+    return static_cast<std::uint32_t>(value);
 }
 
 template <typename Field>
 std::int64_t sign_extended(Field value) {
   static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
-  if constexpr (sizeof(Field) == 8) return static_cast<std::int64_t>(value);
-  else return static_cast<std::int32_t>(value);
+  if constexpr (sizeof(Field) == 8)
+    return static_cast<std::int64_t>(value);
+  else
+    return static_cast<std::int32_t>(value);
 }
 
 // The thirteen elements in their order, each converted to the array's type.
@@ -69,8 +73,7 @@ int call_host(int (*status_of)(Subject, Record*), Subject subject, Record& recor
 
 template <typename Record, typename StatusOf, typename Element>
 int by_name(const char* name, hidden_length name_len, StatusOf status_of, Element* statb) {
-  if (const std::int32_t failure = initialise_runtime(); failure != 0)
-    return errno_status(failure);
+  if (const std::int32_t failure = initialise_runtime(); failure != 0) return errno_status(failure);
   path_buffer buffer;
   const converted_text path = stat_name(name, name_len, buffer);
   if (!path) return path.status;
@@ -105,12 +108,10 @@ int status_by_name(const char* name, hidden_length name_len,
   return by_name<struct stat64>(name, name_len, status_of, statb);
 }
 
-int status_by_unit(std::int32_t unit, int (*status_of)(int, file_status_32&),
-                   std::int32_t* statb) {
+int status_by_unit(std::int32_t unit, int (*status_of)(int, file_status_32&), std::int32_t* statb) {
   return by_unit<file_status_32>(unit, status_of, statb);
 }
 
-int status_by_unit(std::int32_t unit, int (*status_of)(int, struct stat64*),
-                   std::int64_t* statb) {
+int status_by_unit(std::int32_t unit, int (*status_of)(int, struct stat64*), std::int64_t* statb) {
   return by_unit<struct stat64>(unit, status_of, statb);
 }

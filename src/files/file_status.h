@@ -25,7 +25,5 @@ int status_by_name(const char* name, hidden_length name_len,
 
 // The same for the file open on a unit: the unit is held, refused when
 // negative (1001) or not open (EBADF), and released on every path.
-int status_by_unit(std::int32_t unit, int (*status_of)(int, file_status_32&),
-                   std::int32_t* statb);
-int status_by_unit(std::int32_t unit, int (*status_of)(int, struct stat64*),
-                   std::int64_t* statb);
+int status_by_unit(std::int32_t unit, int (*status_of)(int, file_status_32&), std::int32_t* statb);
+int status_by_unit(std::int32_t unit, int (*status_of)(int, struct stat64*), std::int64_t* statb);

@@ -23,9 +23,8 @@ int call_on_path(Convert convert, const char* name, hidden_length name_len, Call
 // path converted to the empty string with that number, before the host sees
 // either.
 template <typename Convert, typename Call>
-int call_on_paths(Convert convert, const char* first, hidden_length first_len,
-                  const char* second, hidden_length second_len, Call call,
-                  int empty_refusal = 0) {
+int call_on_paths(Convert convert, const char* first, hidden_length first_len, const char* second,
+                  hidden_length second_len, Call call, int empty_refusal = 0) {
   path_buffer first_buffer, second_buffer;
   const converted_text first_path = convert(first, first_len, std::span{first_buffer});
   if (!first_path) return first_path.status;

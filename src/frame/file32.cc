@@ -24,19 +24,15 @@ int overflow() {
 
 int narrow_status(const struct stat64& wide, file_status_32& status) {
   file_status_32 narrow{};
-  const bool all_fit = narrow_into(narrow.device, wide.st_dev) &&
-                       narrow_into(narrow.serial, wide.st_ino) &&
-                       narrow_into(narrow.mode, wide.st_mode) &&
-                       narrow_into(narrow.links, wide.st_nlink) &&
-                       narrow_into(narrow.user, wide.st_uid) &&
-                       narrow_into(narrow.group, wide.st_gid) &&
-                       narrow_into(narrow.special_device, wide.st_rdev) &&
-                       narrow_into(narrow.size, wide.st_size) &&
-                       narrow_into(narrow.access_time, wide.st_atime) &&
-                       narrow_into(narrow.modify_time, wide.st_mtime) &&
-                       narrow_into(narrow.change_time, wide.st_ctime) &&
-                       narrow_into(narrow.block_size, wide.st_blksize) &&
-                       narrow_into(narrow.blocks, wide.st_blocks);
+  const bool all_fit =
+      narrow_into(narrow.device, wide.st_dev) && narrow_into(narrow.serial, wide.st_ino) &&
+      narrow_into(narrow.mode, wide.st_mode) && narrow_into(narrow.links, wide.st_nlink) &&
+      narrow_into(narrow.user, wide.st_uid) && narrow_into(narrow.group, wide.st_gid) &&
+      narrow_into(narrow.special_device, wide.st_rdev) && narrow_into(narrow.size, wide.st_size) &&
+      narrow_into(narrow.access_time, wide.st_atime) &&
+      narrow_into(narrow.modify_time, wide.st_mtime) &&
+      narrow_into(narrow.change_time, wide.st_ctime) &&
+      narrow_into(narrow.block_size, wide.st_blksize) && narrow_into(narrow.blocks, wide.st_blocks);
   if (!all_fit) return overflow();
   status = narrow;
   return 0;

@@ -12,6 +12,4 @@ inline bool runtime_initialised() {
 }
 
 // Initialises the runtime unless that is done: 0 or the runtime's number.
-inline std::int32_t initialise_runtime() {
-  return runtime_initialised() ? 0 : __f90_initio_r();
-}
+inline std::int32_t initialise_runtime() { return runtime_initialised() ? 0 : __f90_initio_r(); }

@@ -25,8 +25,7 @@ struct measured_text {
 measured_text measure(const char* text, hidden_length length) {
   const std::size_t trimmed = trimmed_length(text, length);
   if (trimmed == 0 || text[0] == '\0') return {text_shape::empty, 0};
-  if (std::memchr(text + 1, '\0', trimmed - 1) != nullptr)
-    return {text_shape::terminated, trimmed};
+  if (std::memchr(text + 1, '\0', trimmed - 1) != nullptr) return {text_shape::terminated, trimmed};
   return {text_shape::plain, trimmed};
 }
 
@@ -49,8 +48,7 @@ std::size_t trimmed_length(const char* text, hidden_length length) {
     return block;
   }();
   for (const std::size_t block : {blanks.size(), std::size_t{16}})
-    while (end >= block && std::memcmp(text + end - block, blanks.data(), block) == 0)
-      end -= block;
+    while (end >= block && std::memcmp(text + end - block, blanks.data(), block) == 0) end -= block;
   while (end > 0 && text[end - 1] == ' ') --end;
   return end;
 }
@@ -59,17 +57,18 @@ void blank_fill(char* variable, hidden_length length) {
   if (length > 0) std::memset(variable, ' ', static_cast<std::size_t>(length));
 }
 
-converted_text strict_path(const char* text, hidden_length length,
-                           std::span<char> buffer) {
+converted_text strict_path(const char* text, hidden_length length, std::span<char> buffer) {
   // The hidden length is tested as passed: a long variable holding a short
   // blank-padded name is refused.
-  if (length_does_not_fit(length, buffer.size()))
-    return {.status = errno_status(ENAMETOOLONG)};
+  if (length_does_not_fit(length, buffer.size())) return {.status = errno_status(ENAMETOOLONG)};
   const measured_text measured = measure(text, length);
   switch (measured.shape) {
-    case text_shape::empty: return {.status = errno_status(EINVAL)};
-    case text_shape::terminated: return {.string = text};
-    case text_shape::plain: break;
+    case text_shape::empty:
+      return {.status = errno_status(EINVAL)};
+    case text_shape::terminated:
+      return {.string = text};
+    case text_shape::plain:
+      break;
   }
   return {.string = copy_terminated(text, measured.length, buffer.data())};
 }
@@ -77,8 +76,7 @@ converted_text strict_path(const char* text, hidden_length length,
 converted_text stat_name(const char* text, hidden_length length,
                          std::span<char, path_buffer_size> buffer) {
   if (length <= 0) return {.string = ""};
-  if (std::memchr(text, '\0', static_cast<std::size_t>(length)) != nullptr)
-    return {.string = text};
+  if (std::memchr(text, '\0', static_cast<std::size_t>(length)) != nullptr) return {.string = text};
   const std::size_t trimmed = trimmed_length(text, length);
   if (trimmed >= buffer.size()) return {.status = errno_status(ENAMETOOLONG)};
   return {.string = copy_terminated(text, trimmed, buffer.data())};
@@ -88,13 +86,15 @@ converted_text lenient_path(const char* text, hidden_length length,
                             std::span<char, path_buffer_size> buffer) {
   const measured_text measured = measure(text, length);
   switch (measured.shape) {
-    case text_shape::empty: return {.status = error_empty_name};
-    case text_shape::terminated: return {.string = text};
-    case text_shape::plain: break;
+    case text_shape::empty:
+      return {.status = error_empty_name};
+    case text_shape::terminated:
+      return {.string = text};
+    case text_shape::plain:
+      break;
   }
   // Cutting the name would rename to (or from) some other file.
-  if (measured.length >= buffer.size())
-    return {.status = errno_status(ENAMETOOLONG)};
+  if (measured.length >= buffer.size()) return {.status = errno_status(ENAMETOOLONG)};
   return {.string = copy_terminated(text, measured.length, buffer.data())};
 }
 
@@ -109,7 +109,8 @@ command_string command_text(const char* text, hidden_length length) {
     case text_shape::terminated:
       command.string = text;
       return command;
-    case text_shape::plain: break;
+    case text_shape::plain:
+      break;
   }
   command.block.reset(new (std::nothrow) char[measured.length + 1]);
   if (!command.block) {
@@ -122,16 +123,17 @@ command_string command_text(const char* text, hidden_length length) {
 }
 
 const char* environment_name(const char* text, hidden_length length,
-                             std::span<char, environment_buffer_size> buffer,
-                             heap_text& block) {
+                             std::span<char, environment_buffer_size> buffer, heap_text& block) {
   const measured_text measured = measure(text, length);
   switch (measured.shape) {
-    case text_shape::empty: return "";
-    case text_shape::terminated: return text;
-    case text_shape::plain: break;
+    case text_shape::empty:
+      return "";
+    case text_shape::terminated:
+      return text;
+    case text_shape::plain:
+      break;
   }
-  if (measured.length < buffer.size())
-    return copy_terminated(text, measured.length, buffer.data());
+  if (measured.length < buffer.size()) return copy_terminated(text, measured.length, buffer.data());
   block.reset(static_cast<char*>(std::malloc(measured.length + 1)));
   if (!block) return nullptr;
   return copy_terminated(text, measured.length, block.get());
@@ -139,8 +141,7 @@ const char* environment_name(const char* text, hidden_length length,
 
 converted_text home_path(const char* text, hidden_length length,
                          std::span<char, path_buffer_size> buffer) {
-  if (length_does_not_fit(length, buffer.size()))
-    return {.status = errno_status(ENAMETOOLONG)};
+  if (length_does_not_fit(length, buffer.size())) return {.status = errno_status(ENAMETOOLONG)};
   if (__f90_g_char(text, length, buffer.data()) == nullptr)
     return {.status = errno_status(ENAMETOOLONG)};
   return {.string = buffer.data()};

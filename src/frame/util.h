@@ -60,8 +60,7 @@ void blank_fill(char* variable, hidden_length length);
 
 // Refuses a hidden length that does not fit the buffer (ENAMETOOLONG) and an
 // empty, all-blank or NUL-led text (EINVAL), storing the number in errno.
-converted_text strict_path(const char* text, hidden_length length,
-                           std::span<char> buffer);
+converted_text strict_path(const char* text, hidden_length length, std::span<char> buffer);
 
 // No length check before trimming; an empty or all-blank text gives the empty
 // string; a NUL anywhere ends the text in place, blanks kept; a trimmed text
@@ -84,8 +83,7 @@ command_string command_text(const char* text, hidden_length length);
 // the trimmed text is copied into the buffer, or into block when it does not
 // fit. Null when that block cannot be had.
 const char* environment_name(const char* text, hidden_length length,
-                             std::span<char, environment_buffer_size> buffer,
-                             heap_text& block);
+                             std::span<char, environment_buffer_size> buffer, heap_text& block);
 
 // Refuses a hidden length of 1024 or more with ENAMETOOLONG, then converts
 // with __f90_g_char; a home expansion that does not fit the buffer is refused

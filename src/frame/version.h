@@ -10,6 +10,5 @@
 
 // Exports `name` as a weak alias of the local body `body` (the body stays a
 // strong symbol of the library, invisible outside it).
-#define QEL_WEAK_ALIAS(body, name)              \
-  extern "C" __typeof__(body) name              \
-      __attribute__((weak, alias(#body), visibility("default")))
+#define QEL_WEAK_ALIAS(body, name) \
+  extern "C" __typeof__(body) name __attribute__((weak, alias(#body), visibility("default")))

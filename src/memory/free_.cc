@@ -1,6 +1,4 @@
 #include "frame/version.h"
 #include "memory/heap.h"
 
-QEL_WEAK void free_(const address_integer* address) {
-  heap_release(*address);
-}
+QEL_WEAK void free_(const address_integer* address) { heap_release(*address); }

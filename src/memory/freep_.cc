@@ -2,6 +2,4 @@
 #include "memory/heap.h"
 
 // Frees the block an integer-valued pointer variable points at.
-QEL_WEAK void freep_(const address_integer* address) {
-  heap_release(*address);
-}
+QEL_WEAK void freep_(const address_integer* address) { heap_release(*address); }

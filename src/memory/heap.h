@@ -14,9 +14,9 @@
 // The largest size the INTEGER*8 forms pass on: where pointers are 32 bits
 // wide the address space ends at 2^31, elsewhere every non-negative size goes
 // to the host, which refuses what it cannot give.
-inline constexpr std::int64_t largest_wide_size =
-    addresses_fit_integer ? std::numeric_limits<std::int32_t>::max()
-                          : std::numeric_limits<std::int64_t>::max();
+inline constexpr std::int64_t largest_wide_size = addresses_fit_integer
+                                                      ? std::numeric_limits<std::int32_t>::max()
+                                                      : std::numeric_limits<std::int64_t>::max();
 
 // The host's malloc of size bytes, size read at the caller's own width and
 // sign; a size it must refuse gives no memory without reaching the heap.

@@ -106,9 +106,8 @@ extern "C" std::int32_t __lnblnk_(const char* string, hidden_length string_len) 
     return static_cast<std::int32_t>(length);
   }
   if (length < group_size) return static_cast<std::int32_t>(scan_words(string, length));
-  const group_scan groups =
-      scan_groups(string, length, length > long_run ? length - long_run : 0);
-  const std::size_t end = groups.found                ? groups.end
+  const group_scan groups = scan_groups(string, length, length > long_run ? length - long_run : 0);
+  const std::size_t end = groups.found               ? groups.end
                           : groups.end >= group_size ? scan_long_run(string, groups.end)
                                                      : scan_words(string, groups.end);
   return static_cast<std::int32_t>(end);

@@ -6,8 +6,7 @@
 // read unsigned, so a negative len copies as many bits as fit, and a
 // negative position (read as 2**31 or more) copies nothing.
 extern "C" void __mvbits_(const std::int32_t* from, const std::int32_t* frompos,
-                          const std::int32_t* len, std::int32_t* to,
-                          const std::int32_t* topos) {
+                          const std::int32_t* len, std::int32_t* to, const std::int32_t* topos) {
   const std::uint32_t from_bit = bits_of(*frompos);
   const std::uint32_t to_bit = bits_of(*topos);
   std::uint32_t count = bits_of(*len) > 32 ? 32 : bits_of(*len);

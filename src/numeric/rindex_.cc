@@ -10,9 +10,8 @@ extern "C" std::int32_t __rindex_(const char* string, const char* substring,
   // string length then holds no occurrence.
   if (substring_len < 0) substring_len = 0;
   if (string_len < substring_len) return 0;
-  const std::ptrdiff_t start =
-      last_occurrence(string, static_cast<std::size_t>(string_len), substring,
-                      static_cast<std::size_t>(substring_len));
+  const std::ptrdiff_t start = last_occurrence(string, static_cast<std::size_t>(string_len),
+                                               substring, static_cast<std::size_t>(substring_len));
   return static_cast<std::int32_t>(start + 1);
 }
 QEL_WEAK_ALIAS(__rindex_, rindex_);

@@ -96,16 +96,17 @@ search_outcome look_up(openmp_runtime& entries) {
   bool unreachable = false;
   for (int index = 0; index < files.count; ++index) {
     void* const library = dlopen(files.paths[index], RTLD_LAZY | RTLD_NOLOAD);
-    if (library == nullptr) unreachable = true;
-    else if (take(library, entries)) return search_outcome::found;
+    if (library == nullptr)
+      unreachable = true;
+    else if (take(library, entries))
+      return search_outcome::found;
   }
   return unreachable ? search_outcome::unreachable : search_outcome::absent;
 }
 
 search_outcome look_up_a_while(openmp_runtime& entries) {
   search_outcome outcome = look_up(entries);
-  for (int attempt = 1; outcome == search_outcome::unreachable && attempt < attempts;
-       ++attempt) {
+  for (int attempt = 1; outcome == search_outcome::unreachable && attempt < attempts; ++attempt) {
     const timespec millisecond{0, 1'000'000};
     nanosleep(&millisecond, nullptr);
     outcome = look_up(entries);

@@ -38,6 +38,4 @@ extern published_search<openmp_runtime> openmp_runtime_found;
 // moment (it failed to allocate) is not taken for none: the call tries
 // again a while, and is then answered as in a one-thread program, and the
 // next call looks again.
-inline const openmp_runtime* real_openmp_runtime() {
-  return openmp_runtime_found.find();
-}
+inline const openmp_runtime* real_openmp_runtime() { return openmp_runtime_found.find(); }

@@ -39,8 +39,8 @@ void restore_signals_in_child() {
 // the library's load. A fork then waits for the lock, and the child gets it
 // back free.
 bool fork_handlers_in_place() {
-  return qelrt::after_fork::take_part(qelrt::after_fork::participant::commands,
-                                      &interrupts.lock, restore_signals_in_child);
+  return qelrt::after_fork::take_part(qelrt::after_fork::participant::commands, &interrupts.lock,
+                                      restore_signals_in_child);
 }
 
 // When the library is unloaded.
@@ -93,8 +93,8 @@ class command_signals {
     if (!quit_ignored_) sigaddset(&defaults, SIGQUIT);
     return posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
            posix_spawnattr_setsigmask(&attributes, &mask_) == 0 &&
-           posix_spawnattr_setflags(&attributes,
-                                    POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+           posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) ==
+               0;
   }
 
  private:

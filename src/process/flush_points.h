@@ -12,8 +12,10 @@
 
 inline void flush_program_runtime_units() {
   watch_forks();
-  if (forked_from_threads()) flush_program_units_in_forked_child();
-  else flush_program_units();
+  if (forked_from_threads())
+    flush_program_units_in_forked_child();
+  else
+    flush_program_units();
 }
 
 inline void flush_every_unit() {

@@ -17,12 +17,12 @@
 #include <cstring>
 #include <limits>
 
-#include "unitio/flang/flang_runtime.h"
-#include "unitio/gfortran/gfortran_runtime.h"
 #include "frame/runtime.h"
 #include "frame/status.h"
 #include "qelrt/after_fork.h"
 #include "qelrt/one_thread.h"
+#include "unitio/flang/flang_runtime.h"
+#include "unitio/gfortran/gfortran_runtime.h"
 
 namespace {
 
@@ -208,8 +208,7 @@ bool finished_in_time(helper& slot) {
       free_helper(slot);
       return true;
     }
-    if (const std::uint32_t visits = slot.visits.load(std::memory_order_acquire);
-        visits != seen) {
+    if (const std::uint32_t visits = slot.visits.load(std::memory_order_acquire); visits != seen) {
       seen = visits;
       clock_gettime(CLOCK_MONOTONIC, &progress);
     } else if (milliseconds_since(progress) >= unit_wait_milliseconds) {
@@ -288,7 +287,8 @@ long thread_count() {
   // The command's name may hold blanks and parentheses: the fields are
   // counted from after its last parenthesis, where the third begins.
   const char* field = std::strrchr(text, ')');
-  for (int number = 3; field != nullptr && number <= 20; ++number) field = std::strchr(field + 1, ' ');
+  for (int number = 3; field != nullptr && number <= 20; ++number)
+    field = std::strchr(field + 1, ' ');
   return field != nullptr ? std::strtol(field + 1, nullptr, 10) : 0;
 }
 
@@ -377,8 +377,8 @@ void discard_inherited_output() {
 }
 
 bool watch_forks() {
-  return qelrt::after_fork::take_part(qelrt::after_fork::participant::flush_helpers,
-                                      &helpers_lock, note_fork_in_child);
+  return qelrt::after_fork::take_part(qelrt::after_fork::participant::flush_helpers, &helpers_lock,
+                                      note_fork_in_child);
 }
 
 bool forked_from_threads() {

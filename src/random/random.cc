@@ -12,7 +12,9 @@ constexpr std::array<std::int32_t, generator_types> degrees{0, 7, 15, 31, 63};
 constexpr std::array<std::int32_t, generator_types> separations{0, 3, 1, 3, 1};
 constexpr std::int32_t default_type = 3;
 
-constexpr std::uint32_t congruential_step(std::uint32_t word) { return 1103515245u * word + 12345u; }
+constexpr std::uint32_t congruential_step(std::uint32_t word) {
+  return 1103515245u * word + 12345u;
+}
 
 // Threads that share the generator without serialising it (irand_ called
 // from several at once) change the fields under a draw. Each field that
@@ -40,8 +42,9 @@ struct state_words {
 
   // position, or the first state word when position is not one of these.
   std::uint32_t* inside(std::uint32_t* position) const {
-    const std::size_t index = (reinterpret_cast<std::uintptr_t>(position) -
-                               reinterpret_cast<std::uintptr_t>(table)) / sizeof *table;
+    const std::size_t index =
+        (reinterpret_cast<std::uintptr_t>(position) - reinterpret_cast<std::uintptr_t>(table)) /
+        sizeof *table;
     return table + (index < degree ? index : 0);
   }
   std::uint32_t* after(std::uint32_t* position) const {
@@ -107,8 +110,9 @@ generator_record* record() {
 // Word 0 of the buffer at table: 0 for type 0, else 5 x rear index + type.
 void save_position(generator_record& g, std::uint32_t* table) {
   const std::int32_t type = load(g.type);
-  const std::uintptr_t rear_index = (reinterpret_cast<std::uintptr_t>(load(g.rear)) -
-                                     reinterpret_cast<std::uintptr_t>(table)) / sizeof *table;
+  const std::uintptr_t rear_index =
+      (reinterpret_cast<std::uintptr_t>(load(g.rear)) - reinterpret_cast<std::uintptr_t>(table)) /
+      sizeof *table;
   table[-1] = type == 0 ? 0u
                         : static_cast<std::uint32_t>(generator_types * rear_index +
                                                      static_cast<std::uint32_t>(type));
@@ -170,7 +174,8 @@ extern "C" void __srandom(std::uint32_t seed) noexcept {
   for (std::uint32_t n = 0; n < 10 * words.degree; ++n) __random();
 }
 
-extern "C" std::uint32_t* __initstate(std::uint32_t seed, std::uint32_t* buffer, std::int32_t size) noexcept {
+extern "C" std::uint32_t* __initstate(std::uint32_t seed, std::uint32_t* buffer,
+                                      std::int32_t size) noexcept {
   generator_record* g = record();
   if (g == nullptr) return nullptr;
   std::uint32_t* const current = load(g->table);

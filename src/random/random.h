@@ -39,6 +39,7 @@ QEL_LOCAL generator_record* __randomjunk;
 // re-seeds from several threads give arbitrary numbers but stay inside the
 // current buffer; a switch to a smaller buffer while others draw does not.
 QEL_LOCAL void __srandom(std::uint32_t seed) noexcept;
-QEL_LOCAL std::uint32_t* __initstate(std::uint32_t seed, std::uint32_t* buffer, std::int32_t size) noexcept;
+QEL_LOCAL std::uint32_t* __initstate(std::uint32_t seed, std::uint32_t* buffer,
+                                     std::int32_t size) noexcept;
 QEL_LOCAL std::uint32_t* __setstate(std::uint32_t* buffer) noexcept;
 QEL_LOCAL std::int32_t __random() noexcept;

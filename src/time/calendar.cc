@@ -37,12 +37,9 @@ void store_date_text(std::time_t seconds, char* result, hidden_length length) {
 
 void store_time_array(std::time_t seconds, time_zone zone, std::int32_t* tarray) {
   const std::tm t = broken_down(seconds, zone);
-  const int fields[time_array_length] = {t.tm_sec,  t.tm_min,  t.tm_hour,
-                                         t.tm_mday, t.tm_mon,  t.tm_year,
-                                         t.tm_wday, t.tm_yday, t.tm_isdst};
+  const int fields[time_array_length] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+                                         t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
   std::ranges::copy(fields, tarray);
 }
 
-void refuse_time_array(std::int32_t* tarray) {
-  std::fill_n(tarray, time_array_length, -1);
-}
+void refuse_time_array(std::int32_t* tarray) { std::fill_n(tarray, time_array_length, -1); }

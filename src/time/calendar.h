@@ -14,9 +14,7 @@ inline constexpr int time_array_length = 9;
 
 // The INTEGER*8 time values that the 64 forms accept: those a 32-bit time
 // holds from the epoch on.
-inline bool accepted_time_value(std::int64_t value) {
-  return value >= 0 && value <= INT32_MAX;
-}
+inline bool accepted_time_value(std::int64_t value) { return value >= 0 && value <= INT32_MAX; }
 
 enum class time_zone { local, utc };
 

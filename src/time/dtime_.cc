@@ -30,8 +30,8 @@ QEL_WEAK float dtime_(float* tarray) {
     store_processor_pair(tarray, 0.0, 0.0);
     return failed_reading;
   }
-  const float result = store_processor_pair(tarray, now->user - previous.user,
-                                            now->system - previous.system);
+  const float result =
+      store_processor_pair(tarray, now->user - previous.user, now->system - previous.system);
   previous.user = now->user;
   previous.system = now->system;
   if (previous.failure_mark != 0) {

@@ -13,8 +13,8 @@ extern "C" float __secnds_(const float* origin) {
   gettimeofday(&now, nullptr);
   // Single precision throughout, in this order; (now.tv_sec - t) takes in a
   // second boundary passed between the two readings.
-  float seconds = static_cast<float>(local.tm_hour) * 3600.0f +
-                  static_cast<float>(local.tm_min) * 60.0f;
+  float seconds =
+      static_cast<float>(local.tm_hour) * 3600.0f + static_cast<float>(local.tm_min) * 60.0f;
   seconds += static_cast<float>(local.tm_sec);
   seconds += static_cast<float>(now.tv_sec - t);
   seconds += static_cast<float>(static_cast<double>(now.tv_usec) / 1000000.0);

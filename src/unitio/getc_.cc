@@ -29,8 +29,8 @@ QEL_WEAK int getc_(char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 5, else the host's standard input.
-    if (const unit_outcome read = read_program_unit(qelrt::standard_input_unit, ch, ch_len,
-                                                    end_mark::byte_255);
+    if (const unit_outcome read =
+            read_program_unit(qelrt::standard_input_unit, ch, ch_len, end_mark::byte_255);
         read.is_served())
       return read.status();
     // flang's unit 5, closed: reading under it would take what its READ is

@@ -34,9 +34,7 @@ const char* stream_mode(std::uint32_t state) {
   return readable ? "r+" : "w";
 }
 
-address_integer address_of(std::FILE* stream) {
-  return reinterpret_cast<address_integer>(stream);
-}
+address_integer address_of(std::FILE* stream) { return reinterpret_cast<address_integer>(stream); }
 
 // Streams made for units of the program's own runtime, one for each unit
 // number: the last one made. A stream sits on a duplicate of the unit's
@@ -70,7 +68,8 @@ bool same_open_file(int one, int other) {
   if (order >= 0) {
     same = order == 0;
   } else {
-    struct stat64 first {}, second {};
+    struct stat64 first = {};
+    struct stat64 second = {};
     same = fstat64(one, &first) == 0 && fstat64(other, &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino &&
            fcntl(one, F_GETFL) == fcntl(other, F_GETFL) &&

@@ -29,17 +29,13 @@ void on_open_unit(const std::int64_t* unit, std::int32_t* status, Work work) {
 
 // HANDLER arrives as the procedure's address, the way Fortran passes a
 // procedure argument.
-extern "C" void __f95_set_io_err_handler_(const std::int64_t* unit,
-                                          io_error_handler handler,
+extern "C" void __f95_set_io_err_handler_(const std::int64_t* unit, io_error_handler handler,
                                           std::int32_t* status) {
-  on_open_unit(unit, status, [handler](unit_record& record) {
-    record.error_handler = handler;
-  });
+  on_open_unit(unit, status, [handler](unit_record& record) { record.error_handler = handler; });
 }
 
 // HANDLER is written only on success.
-extern "C" void __f95_get_io_err_handler_(const std::int64_t* unit,
-                                          address_integer* handler,
+extern "C" void __f95_get_io_err_handler_(const std::int64_t* unit, address_integer* handler,
                                           std::int32_t* status) {
   on_open_unit(unit, status, [handler](const unit_record& record) {
     *handler = reinterpret_cast<address_integer>(record.error_handler);
@@ -50,9 +46,9 @@ extern "C" void __f95_get_io_err_handler_(const std::int64_t* unit,
 // procedure, an underscore), which no C++ identifier can spell. They take
 // the same arguments as the bodies above, so they are those bodies; under
 // gfortran's names the module's procedures pass the arguments on.
-extern "C" __typeof__(__f95_set_io_err_handler_) module_set_io_err_handler
-    __asm__("vel_io_handlers.set_io_err_handler_")
+extern "C" __typeof__(__f95_set_io_err_handler_) module_set_io_err_handler __asm__(
+    "vel_io_handlers.set_io_err_handler_")
     __attribute__((alias("__f95_set_io_err_handler_"), visibility("default")));
-extern "C" __typeof__(__f95_get_io_err_handler_) module_get_io_err_handler
-    __asm__("vel_io_handlers.get_io_err_handler_")
+extern "C" __typeof__(__f95_get_io_err_handler_) module_get_io_err_handler __asm__(
+    "vel_io_handlers.get_io_err_handler_")
     __attribute__((alias("__f95_get_io_err_handler_"), visibility("default")));

@@ -29,8 +29,7 @@ QEL_WEAK int putc_(const char* ch, hidden_length ch_len) {
   if (!unit.is_open()) {
     unit.release();
     // The program's own unit 6, else the host's standard output.
-    if (const unit_outcome written =
-            write_program_unit(qelrt::standard_output_unit, ch, ch_len);
+    if (const unit_outcome written = write_program_unit(qelrt::standard_output_unit, ch, ch_len);
         written.is_served())
       return written.status();
     // flang's unit 6, closed: writing past it would break the order of the

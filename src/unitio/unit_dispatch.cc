@@ -14,9 +14,9 @@ int program_unit_descriptor(std::int32_t unit, bool streams) {
 }
 
 int program_unit_write_pending(std::int32_t unit) {
-  const unit_outcome outcome = first_serving(
-      providers_asked::after_ours,
-      [unit]<typename Provider>(Provider*) { return Provider::write_pending(unit); });
+  const unit_outcome outcome =
+      first_serving(providers_asked::after_ours,
+                    [unit]<typename Provider>(Provider*) { return Provider::write_pending(unit); });
   return outcome.is_served() ? outcome.status() : 0;
 }
 

@@ -74,39 +74,43 @@ int status_of(std::int32_t unit, providers_asked asked, Ask ask) {
 // runtimes after ours, for the default units of getc_ and putc_: served,
 // or not open in any.
 inline int read_numbered_unit(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark,
-                       providers_asked asked) {
+                              providers_asked asked) {
   return status_of(unit, asked, [&]<typename Provider>(Provider*) {
     return Provider::read_character(unit, ch, ch_len, mark);
   });
 }
 
 inline int write_numbered_unit(std::int32_t unit, const char* ch, hidden_length ch_len,
-                        providers_asked asked) {
+                               providers_asked asked) {
   return status_of(unit, asked, [&]<typename Provider>(Provider*) {
     return Provider::write_character(unit, ch, ch_len);
   });
 }
 
 inline int flush_numbered_unit(std::int32_t unit) {
-  const unit_outcome outcome = first_serving(
-      providers_asked::all, [unit]<typename Provider>(Provider*) { return Provider::flush(unit); });
+  const unit_outcome outcome =
+      first_serving(providers_asked::all,
+                    [unit]<typename Provider>(Provider*) { return Provider::flush(unit); });
   if (outcome.is_served()) return outcome.status();
   return unit < 0 ? not_open_failure(unit) : 0;
 }
 
-inline int seek_numbered_unit(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+inline int seek_numbered_unit(std::int32_t unit, std::int64_t offset, int from,
+                              offset_width width) {
   return status_of(unit, providers_asked::all, [&]<typename Provider>(Provider*) {
     return Provider::seek(unit, offset, from, width);
   });
 }
 
 inline std::int64_t tell_numbered_unit(std::int32_t unit, offset_width width) {
-  const unit_outcome outcome = first_serving(
-      providers_asked::all, [&]<typename Provider>(Provider*) { return Provider::tell(unit, width); });
+  const unit_outcome outcome =
+      first_serving(providers_asked::all,
+                    [&]<typename Provider>(Provider*) { return Provider::tell(unit, width); });
   return outcome.is_served() ? outcome.answer() : -not_open_failure(unit);
 }
 
-inline unit_outcome read_program_unit(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+inline unit_outcome read_program_unit(std::int32_t unit, char* ch, hidden_length ch_len,
+                                      end_mark mark) {
   return first_serving(providers_asked::after_ours, [&]<typename Provider>(Provider*) {
     return Provider::read_character(unit, ch, ch_len, mark);
   });

@@ -99,8 +99,7 @@ template <auto common_order, auto elsewhere, bool locking, typename Character, t
 inline int on_unit_held_directly(std::int32_t lunit, Character* ch, hidden_length ch_len,
                                  Fast fast) {
   qelrt::direct_hold hold;
-  if (const fast_route route = route_directly<locking>(lunit, hold);
-      route != fast_route::held_open)
+  if (const fast_route route = route_directly<locking>(lunit, hold); route != fast_route::held_open)
     return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
                                           : common_order(lunit, ch, ch_len);
   return fast(*hold.unit, hold.stream_at_lookup);
@@ -112,33 +111,32 @@ template <read_routine common_order, read_routine elsewhere, bool locking>
 inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len) {
   return on_unit_held_directly<common_order, elsewhere, locking>(
       lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
-  // Preconnected units may be the program's own runtime's: the common
-  // order decides.
-  constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
-  if ((unit.state & (ready | unit_writing | unit_preconnected)) == ready && ch_len > 0) {
-    if (unit.cursor < unit.data_end) {
-      *ch = *unit.cursor++;
-      qelrt::end_direct_hold(&unit, locking);
-      return 0;
-    }
-    if (stream != nullptr && unit.buffer_base != nullptr) {
-      // The unit is held, and with it its stream. A byte in stdio's buffer
-      // is taken as its getc takes it; a refill is out of line.
-      if (qelrt::take_buffered_byte(stream, ch)) {
+        // Preconnected units may be the program's own runtime's: the common
+        // order decides.
+        constexpr std::uint32_t ready = unit_open | unit_readable | unit_reading;
+        if ((unit.state & (ready | unit_writing | unit_preconnected)) == ready && ch_len > 0) {
+          if (unit.cursor < unit.data_end) {
+            *ch = *unit.cursor++;
+            qelrt::end_direct_hold(&unit, locking);
+            return 0;
+          }
+          if (stream != nullptr && unit.buffer_base != nullptr) {
+            // The unit is held, and with it its stream. A byte in stdio's buffer
+            // is taken as its getc takes it; a refill is out of line.
+            if (qelrt::take_buffered_byte(stream, ch)) {
+              qelrt::end_direct_hold(&unit, locking);
+              return 0;
+            }
+            return read_stream_refilling(unit, locking, stream, ch);
+          }
+        }
         qelrt::end_direct_hold(&unit, locking);
-        return 0;
-      }
-      return read_stream_refilling(unit, locking, stream, ch);
-    }
-  }
-  qelrt::end_direct_hold(&unit, locking);
-  return common_order(lunit, ch, ch_len);
+        return common_order(lunit, ch, ch_len);
       });
 }
 
 template <read_routine common_order, read_routine elsewhere>
-[[gnu::noinline]] int read_character_locking(std::int32_t lunit, char* ch,
-                                             hidden_length ch_len) {
+[[gnu::noinline]] int read_character_locking(std::int32_t lunit, char* ch, hidden_length ch_len) {
   return read_character_as<common_order, elsewhere, true>(lunit, ch, ch_len);
 }
 
@@ -153,18 +151,18 @@ template <write_routine common_order, write_routine elsewhere, bool locking>
 inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length ch_len) {
   return on_unit_held_directly<common_order, elsewhere, locking>(
       lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
-  // Not reading, and no output of the runtime's waiting in the buffer
-  // (without a buffer both pointers are null).
-  const std::uint32_t state = unit.state;
-  constexpr std::uint32_t ready = unit_open | unit_writable;
-  if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
-      stream == nullptr || ((state & unit_writing) != 0 && unit.data_start < unit.data_end)) {
-    qelrt::end_direct_hold(&unit, locking);
-    return common_order(lunit, ch, ch_len);
-  }
-  const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
-  qelrt::end_direct_hold(&unit, locking);
-  return status;
+        // Not reading, and no output of the runtime's waiting in the buffer
+        // (without a buffer both pointers are null).
+        const std::uint32_t state = unit.state;
+        constexpr std::uint32_t ready = unit_open | unit_writable;
+        if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
+            stream == nullptr || ((state & unit_writing) != 0 && unit.data_start < unit.data_end)) {
+          qelrt::end_direct_hold(&unit, locking);
+          return common_order(lunit, ch, ch_len);
+        }
+        const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
+        qelrt::end_direct_hold(&unit, locking);
+        return status;
       });
 }
 
@@ -175,8 +173,7 @@ template <write_routine common_order, write_routine elsewhere>
 }
 
 template <write_routine common_order, write_routine elsewhere>
-inline int write_character_directly(std::int32_t lunit, const char* ch,
-                                    hidden_length ch_len) {
+inline int write_character_directly(std::int32_t lunit, const char* ch, hidden_length ch_len) {
   if (!qelrt::one_thread())
     return write_character_locking<common_order, elsewhere>(lunit, ch, ch_len);
   return write_character_as<common_order, elsewhere, false>(lunit, ch, ch_len);

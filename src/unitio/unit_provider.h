@@ -17,8 +17,8 @@
 // its list.
 template <typename Provider>
 concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
-                                 hidden_length length, end_mark mark, std::int64_t offset,
-                                 int from, offset_width width) {
+                                 hidden_length length, end_mark mark, std::int64_t offset, int from,
+                                 offset_width width) {
   // Whether the process has this runtime at all.
   { Provider::present() } -> std::same_as<bool>;
   // One character into CH (fgetc_, getc_): 0, end_of_file or an error number.
@@ -40,24 +40,22 @@ concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
   { Provider::flush_all() } -> std::same_as<void>;
   // Whether getfilep_ may make a stream on its descriptors: a runtime that
   // keeps its own buffers and positions out of reach gets none.
-  { std::bool_constant<Provider::gives_streams>() };
+  {std::bool_constant<Provider::gives_streams>()};
   // Whether its standard units are the program's even when closed: reading
   // or writing the standard streams under them would take what its own
   // statements are owed, or break the order of its output.
-  { std::bool_constant<Provider::keeps_standard_streams>() };
+  {std::bool_constant<Provider::keeps_standard_streams>()};
 };
 
 // The operations every provider declares, as static members.
-#define QEL_UNIT_PROVIDER_OPERATIONS                                                         \
-  static bool present();                                                                    \
-  static unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len,      \
-                                     end_mark mark);                                        \
-  static unit_outcome write_character(std::int32_t unit, const char* ch,                     \
-                                      hidden_length ch_len);                                \
-  static unit_outcome flush(std::int32_t unit);                                             \
-  static unit_outcome write_pending(std::int32_t unit);                                     \
-  static unit_outcome seek(std::int32_t unit, std::int64_t offset, int from,                \
-                           offset_width width);                                             \
-  static unit_outcome tell(std::int32_t unit, offset_width width);                          \
-  static unit_outcome descriptor(std::int32_t unit);                                        \
+#define QEL_UNIT_PROVIDER_OPERATIONS                                                              \
+  static bool present();                                                                          \
+  static unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len,           \
+                                     end_mark mark);                                              \
+  static unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len);   \
+  static unit_outcome flush(std::int32_t unit);                                                   \
+  static unit_outcome write_pending(std::int32_t unit);                                           \
+  static unit_outcome seek(std::int32_t unit, std::int64_t offset, int from, offset_width width); \
+  static unit_outcome tell(std::int32_t unit, offset_width width);                                \
+  static unit_outcome descriptor(std::int32_t unit);                                              \
   static void flush_all()

@@ -110,7 +110,8 @@ Bytes build(const Blueprint& plan) {
   Writer relocs(plan.is64, plan.big);
   for (const auto& [offset, symbol] : plan.relocations) {
     relocs.word(offset);
-    relocs.word(plan.is64 ? std::uint64_t{symbol} << 32 | R_X86_64_PLT32 : std::uint64_t{symbol} << 8 | 1);
+    relocs.word(plan.is64 ? std::uint64_t{symbol} << 32 | R_X86_64_PLT32
+                          : std::uint64_t{symbol} << 8 | 1);
     if (plan.rela) {
       relocs.word(static_cast<std::uint64_t>(-4));
     }
@@ -137,7 +138,8 @@ Bytes build(const Blueprint& plan) {
       {7, SHT_SYMTAB, 0, symtab_at, symtab.bytes.size(), 3, 1, plan.is64 ? 24u : 16u},
       {15, SHT_STRTAB, 0, strtab_at, names.size(), 0, 0, 0},
       {23, SHT_STRTAB, 0, shstrtab_at, section_names.size(), 0, 0, 0},
-      {33, static_cast<std::uint32_t>(plan.rela ? SHT_RELA : SHT_REL), 0, relocs_at, relocs.bytes.size(), 2, 1, rel_entry},
+      {33, static_cast<std::uint32_t>(plan.rela ? SHT_RELA : SHT_REL), 0, relocs_at,
+       relocs.bytes.size(), 2, 1, rel_entry},
   };
   for (int i = 0; i < 6; ++i) {
     const auto& tweak = plan.section[i];
@@ -150,9 +152,13 @@ Bytes build(const Blueprint& plan) {
   }
 
   Writer out(plan.is64, plan.big);
-  out.bytes = {ELFMAG0, ELFMAG1, ELFMAG2, ELFMAG3,
+  out.bytes = {ELFMAG0,
+               ELFMAG1,
+               ELFMAG2,
+               ELFMAG3,
                static_cast<unsigned char>(plan.is64 ? ELFCLASS64 : ELFCLASS32),
-               static_cast<unsigned char>(plan.big ? ELFDATA2MSB : ELFDATA2LSB), EV_CURRENT};
+               static_cast<unsigned char>(plan.big ? ELFDATA2MSB : ELFDATA2LSB),
+               EV_CURRENT};
   out.bytes.resize(EI_NIDENT);
   out.put(plan.type, 2);
   out.put(plan.machine, 2);
@@ -238,7 +244,9 @@ Blueprint linked_flang_program() {
   Blueprint plan;
   plan.type = ET_EXEC;
   plan.text = {0xc3, 0, 0, 0, 0, 0, 0, 0, 0xe8, 0xf3, 0xff, 0xff, 0xff, 0xc3, 0, 0};
-  plan.symbols = {{"_FortranAExit", 0, 8, 1, STT_FUNC}, {"_QQmain", 8, 8, 1, STT_FUNC}, {"getarg_", 0, 0, 1, STT_FUNC}};
+  plan.symbols = {{"_FortranAExit", 0, 8, 1, STT_FUNC},
+                  {"_QQmain", 8, 8, 1, STT_FUNC},
+                  {"getarg_", 0, 0, 1, STT_FUNC}};
   plan.relocations.clear();
   return plan;
 }
@@ -277,8 +285,12 @@ TEST(ElfReading, RefusesWhatIsNotSoundElf) {
       {"unterminated symbol name", [](Blueprint& s) { s.unterminated_names = true; }},
       {"relocation entry size 0", [](Blueprint& s) { s.section[5].entsize = 0; }},
       {"relocation target out of range", [](Blueprint& s) { s.section[5].info = 77; }},
-      {"relocation against no symbol", [](Blueprint& s) { s.relocations = {{4, 50}}; }},
-      {"extended section index without its table", [](Blueprint& s) { s.symbols[0].section = SHN_XINDEX; }},
+      {"relocation against no symbol",
+       [](Blueprint& s) {
+         s.relocations = {{4, 50}};
+       }},
+      {"extended section index without its table",
+       [](Blueprint& s) { s.symbols[0].section = SHN_XINDEX; }},
   };
   for (const auto& layout : layouts) {
     for (const auto& [what, fault] : faults) {
@@ -304,7 +316,9 @@ TEST(ElfReading, RefusesEmptyTruncatedAndForeignFiles) {
     const Bytes whole = build(blueprint_for(layout));
     // Its section headers come last: every shorter file lacks some.
     for (std::size_t length = 0; length < whole.size(); ++length) {
-      EXPECT_THROW(findings(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))), elf_error)
+      EXPECT_THROW(findings(
+                       Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))),
+                   elf_error)
           << layout.name << ", " << length << " bytes";
     }
   }

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 QEL_COUNT_HOST_CALL(int, lstat64, (const char* path, struct stat64* status), (path, status))
 QEL_COUNT_HOST_CALL(int, fstat64, (int fd, struct stat64* status), (fd, status))
 QEL_COUNT_HOST_CALL(std::int32_t, __f90_get_numbered_unit_r,
-                    (unit_record** unit, std::int64_t number), (unit, number))
-QEL_COUNT_HOST_CALL(void, __f90_release_unit, (unit_record* unit), (unit))
+                    (unit_record * *unit, std::int64_t number), (unit, number))
+QEL_COUNT_HOST_CALL(void, __f90_release_unit, (unit_record * unit), (unit))
 
 // stat64 is counted, and for the file named doctored_path reports the owner
 // and device that a test puts in doctored_fields.
@@ -69,8 +69,16 @@ using array_64 = std::array<std::int64_t, elements>;
 
 // What a failing call must leave in statb.
 constexpr std::int32_t mark = 0x5a5a5a5a;
-array_32 marked_32() { array_32 a; a.fill(mark); return a; }
-array_64 marked_64() { array_64 a; a.fill(mark); return a; }
+array_32 marked_32() {
+  array_32 a;
+  a.fill(mark);
+  return a;
+}
+array_64 marked_64() {
+  array_64 a;
+  a.fill(mark);
+  return a;
+}
 
 long host_status_calls() {
   return host_calls_of_stat64 + host_calls_of_lstat64 + host_calls_of_fstat64;
@@ -101,23 +109,27 @@ struct name_routine {
 
 std::vector<name_routine> by_name_routines() {
   return {
-      {"stat_", [](const std::string& t, array_64& out) {
+      {"stat_",
+       [](const std::string& t, array_64& out) {
          array_32 statb = marked_32();
          const int status = stat_(t.data(), statb.data(), t.size());
          out = widened(statb);
          return status;
        }},
-      {"lstat_", [](const std::string& t, array_64& out) {
+      {"lstat_",
+       [](const std::string& t, array_64& out) {
          array_32 statb = marked_32();
          const int status = lstat_(t.data(), statb.data(), t.size());
          out = widened(statb);
          return status;
        }},
-      {"stat64_", [](const std::string& t, array_64& out) {
+      {"stat64_",
+       [](const std::string& t, array_64& out) {
          out = marked_64();
          return stat64_(t.data(), out.data(), t.size());
        }},
-      {"lstat64_", [](const std::string& t, array_64& out) {
+      {"lstat64_",
+       [](const std::string& t, array_64& out) {
          out = marked_64();
          return lstat64_(t.data(), out.data(), t.size());
        }},
@@ -131,13 +143,15 @@ struct unit_routine {
 
 std::vector<unit_routine> by_unit_routines() {
   return {
-      {"fstat_", [](std::int32_t unit, array_64& out) {
+      {"fstat_",
+       [](std::int32_t unit, array_64& out) {
          array_32 statb = marked_32();
          const int status = fstat_(&unit, statb.data());
          out = widened(statb);
          return status;
        }},
-      {"fstat64_", [](std::int32_t unit, array_64& out) {
+      {"fstat64_",
+       [](std::int32_t unit, array_64& out) {
          out = marked_64();
          return fstat64_(&unit, out.data());
        }},
@@ -375,7 +389,8 @@ class LargeFile : public FileStatus {
     FileStatus::SetUp();
     ASSERT_EQ(truncate64("abc", size), 0);
     ASSERT_EQ(qelrt::connect_file(22, "abc", qelrt::access_mode::read,
-                                  qelrt::transfer_path::descriptor), 0);
+                                  qelrt::transfer_path::descriptor),
+              0);
   }
   void TearDown() override {
     qelrt::disconnect(22);

@@ -56,9 +56,8 @@ extern "C" __attribute__((visibility("default"))) int execv(const char* path, ch
 namespace {
 
 long host_calls() {
-  return host_calls_of_access + host_calls_of_chdir + host_calls_of_link +
-         host_calls_of_symlink + host_calls_of_unlink + host_calls_of_rename +
-         host_calls_of_fork;
+  return host_calls_of_access + host_calls_of_chdir + host_calls_of_link + host_calls_of_symlink +
+         host_calls_of_unlink + host_calls_of_rename + host_calls_of_fork;
 }
 
 class PathRoutines : public ::testing::Test {
@@ -86,12 +85,16 @@ std::vector<name_call> routines_taking_a_name() {
       {"access_", [](const std::string& n) { return access_(n.data(), "r", n.size(), 1); }},
       {"chdir_", [](const std::string& n) { return chdir_(n.data(), n.size()); }},
       {"chmod_", [](const std::string& n) { return chmod_(n.data(), "644", n.size(), 3); }},
-      {"link_ (existing)", [](const std::string& n) { return link_(n.data(), "new", n.size(), 3); }},
+      {"link_ (existing)",
+       [](const std::string& n) { return link_(n.data(), "new", n.size(), 3); }},
       {"link_ (new)", [](const std::string& n) { return link_("file", n.data(), 4, n.size()); }},
-      {"symlnk_ (target)", [](const std::string& n) { return symlnk_(n.data(), "new", n.size(), 3); }},
-      {"symlnk_ (link)", [](const std::string& n) { return symlnk_("file", n.data(), 4, n.size()); }},
+      {"symlnk_ (target)",
+       [](const std::string& n) { return symlnk_(n.data(), "new", n.size(), 3); }},
+      {"symlnk_ (link)",
+       [](const std::string& n) { return symlnk_("file", n.data(), 4, n.size()); }},
       {"unlink_", [](const std::string& n) { return unlink_(n.data(), n.size()); }},
-      {"rename_ (from)", [](const std::string& n) { return rename_(n.data(), "new", n.size(), 3); }},
+      {"rename_ (from)",
+       [](const std::string& n) { return rename_(n.data(), "new", n.size(), 3); }},
       {"rename_ (to)", [](const std::string& n) { return rename_("file", n.data(), 4, n.size()); }},
   };
 }
@@ -127,10 +130,15 @@ TEST_F(PathRoutines, HiddenLengthOf1024IsRefusedBeforeTrimmingExceptByRename) {
   // rename_ trims first, so the long variable names the file; each rename
   // call moves it, so the second one is given the new name back.
   expect_failures(padded("file", 1024), "a 1024-byte variable",
-                  {{"access_", too_long}, {"chdir_", too_long}, {"chmod_", too_long},
-                   {"link_ (existing)", too_long}, {"link_ (new)", too_long},
-                   {"symlnk_ (target)", too_long}, {"symlnk_ (link)", too_long},
-                   {"unlink_", too_long}, {"rename_ (from)", renamed},
+                  {{"access_", too_long},
+                   {"chdir_", too_long},
+                   {"chmod_", too_long},
+                   {"link_ (existing)", too_long},
+                   {"link_ (new)", too_long},
+                   {"symlnk_ (target)", too_long},
+                   {"symlnk_ (link)", too_long},
+                   {"unlink_", too_long},
+                   {"rename_ (from)", renamed},
                    {"rename_ (to)", {ENOENT, true, true}}});
   EXPECT_TRUE(fs::exists("new"));
 }
@@ -156,10 +164,15 @@ TEST_F(PathRoutines, EmptyAllBlankAndNulLedNamesFailAsEachRoutineSays) {
   const expected_failure empty_name{1021, false};
   for (const std::string& name : {""s, padded("", 40), "\0file"s}) {
     expect_failures(name, "an empty name",
-                    {{"access_", invalid}, {"chdir_", invalid}, {"chmod_", invalid},
-                     {"link_ (existing)", link_refusal}, {"link_ (new)", link_refusal},
-                     {"symlnk_ (target)", invalid}, {"symlnk_ (link)", invalid},
-                     {"unlink_", host_enoent}, {"rename_ (from)", empty_name},
+                    {{"access_", invalid},
+                     {"chdir_", invalid},
+                     {"chmod_", invalid},
+                     {"link_ (existing)", link_refusal},
+                     {"link_ (new)", link_refusal},
+                     {"symlnk_ (target)", invalid},
+                     {"symlnk_ (link)", invalid},
+                     {"unlink_", host_enoent},
+                     {"rename_ (from)", empty_name},
                      {"rename_ (to)", empty_name}});
   }
 }
@@ -195,26 +208,47 @@ TEST_F(PathRoutines, AccessTestsExistenceBeforeTheModeLettersInOneHostCall) {
     std::string mode;
     int status;
   } cases[] = {
-      {"missing", "q", ENOENT}, {"plain", "q", EINVAL},    {"plain", "R", EINVAL},
-      {"plain", "r\0"s, EINVAL}, {"plain", "rw", 0},       {"program", "rw x", 0},
-      {"plain", "rw x", EACCES}, {"plain", "    ", 0},     {"plain", "", 0},
-      {"plain", "wrrw", 0},      {"missing", "", ENOENT},
+      {"missing", "q", ENOENT},
+      {"plain", "q", EINVAL},
+      {"plain", "R", EINVAL},
+      {"plain", "r\0"s, EINVAL},
+      {"plain", "rw", 0},
+      {"program", "rw x", 0},
+      {"plain", "rw x", EACCES},
+      {"plain", "    ", 0},
+      {"plain", "", 0},
+      {"plain", "wrrw", 0},
+      {"missing", "", ENOENT},
       // Each letter alone, and a bad letter after good ones.
-      {"plain", "r", 0},         {"plain", "w", 0},        {"plain", "x", EACCES},
-      {"program", "x", 0},       {"plain", " r w ", 0},    {"plain", "rq", EINVAL},
-      {"missing", "r", ENOENT},  {"missing", "w", ENOENT}, {"missing", "x", ENOENT},
-      {"missing", "   ", ENOENT}, {"missing", "rq", ENOENT},
+      {"plain", "r", 0},
+      {"plain", "w", 0},
+      {"plain", "x", EACCES},
+      {"program", "x", 0},
+      {"plain", " r w ", 0},
+      {"plain", "rq", EINVAL},
+      {"missing", "r", ENOENT},
+      {"missing", "w", ENOENT},
+      {"missing", "x", ENOENT},
+      {"missing", "   ", ENOENT},
+      {"missing", "rq", ENOENT},
       // A directory: x is search permission.
-      {"dir", "r", 0},           {"dir", "w", 0},          {"dir", "x", 0},
-      {"dir", "rwx", 0},         {"dir", "q", EINVAL},
+      {"dir", "r", 0},
+      {"dir", "w", 0},
+      {"dir", "x", 0},
+      {"dir", "rwx", 0},
+      {"dir", "q", EINVAL},
       // The lookup fails before any letter counts.
-      {"plain/below", "r", ENOTDIR}, {"plain/below", "q", ENOTDIR},
+      {"plain/below", "r", ENOTDIR},
+      {"plain/below", "q", ENOTDIR},
       {"plain/below", "", ENOTDIR},
       {"closed/inner", "r", refused_but_to_root},
       {"closed/inner", "q", root ? EINVAL : EACCES},
       // No permission at all.
-      {"locked", "r", refused_but_to_root}, {"locked", "w", refused_but_to_root},
-      {"locked", "x", EACCES},   {"locked", "", 0},        {"locked", " ", 0},
+      {"locked", "r", refused_but_to_root},
+      {"locked", "w", refused_but_to_root},
+      {"locked", "x", EACCES},
+      {"locked", "", 0},
+      {"locked", " ", 0},
       {"locked", "q", EINVAL},
   };
   for (const auto& c : cases) {
@@ -281,7 +315,8 @@ TEST_F(PathRoutines, ChmodReturnsTheErrorOfAFailedForkOrWait) {
   EXPECT_EQ(status, EAGAIN);
 
   // With SIGCHLD ignored the child is reaped by the system and wait fails.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGCHLD, &ignore, &previous);
   EXPECT_EQ(chmod_("f", "u+x", 1, 3), ECHILD);

@@ -36,7 +36,7 @@ constexpr exported_routine exported_routines[] = {
 };
 
 // Families whose routines are built; each must be exported completely.
-constexpr family landed_families[] = {family::paths, family::unitio, family::time,
+constexpr family landed_families[] = {family::paths,      family::unitio, family::time,
                                       family::memory_omp, family::random, family::numeric,
                                       family::process};
 
@@ -109,8 +109,7 @@ class shared_object {
       const auto& sym = *at<ElfW(Sym)>(table.sh_offset + i * sizeof(ElfW(Sym)));
       // Binding and type share st_info alike in 32- and 64-bit objects.
       symbols.push_back({string_at(strings, sym.st_name), ELF32_ST_BIND(sym.st_info),
-                         ELF32_ST_TYPE(sym.st_info), sym.st_shndx, sym.st_value,
-                         sym.st_size, ""});
+                         ELF32_ST_TYPE(sym.st_info), sym.st_shndx, sym.st_value, sym.st_size, ""});
     }
     return symbols;
   }
@@ -122,11 +121,21 @@ class shared_object {
     for (unsigned i = 0; i < header->e_shnum; ++i) {
       const ElfW(Shdr)& s = section(i);
       switch (s.sh_type) {
-        case SHT_DYNSYM: dynsym = &s; break;
-        case SHT_SYMTAB: static_symbols = read_symbols(s); break;
-        case SHT_GNU_versym: versym = &s; break;
-        case SHT_GNU_verdef: read_versions(s); break;
-        case SHT_DYNAMIC: read_soname(s); break;
+        case SHT_DYNSYM:
+          dynsym = &s;
+          break;
+        case SHT_SYMTAB:
+          static_symbols = read_symbols(s);
+          break;
+        case SHT_GNU_versym:
+          versym = &s;
+          break;
+        case SHT_GNU_verdef:
+          read_versions(s);
+          break;
+        case SHT_DYNAMIC:
+          read_soname(s);
+          break;
       }
     }
     if (dynsym == nullptr) return;
@@ -145,8 +154,7 @@ class shared_object {
     for (unsigned n = 0; n < table.sh_info; ++n) {
       const auto& def = *at<ElfW(Verdef)>(offset);
       const auto& aux = *at<ElfW(Verdaux)>(offset + def.vd_aux);
-      versions.push_back({string_at(strings, aux.vda_name), def.vd_ndx, def.vd_flags,
-                          def.vd_cnt});
+      versions.push_back({string_at(strings, aux.vda_name), def.vd_ndx, def.vd_flags, def.vd_cnt});
       offset += def.vd_next;
     }
   }
@@ -189,11 +197,14 @@ shared_object* ExportSurface::library = nullptr;
 TEST_F(ExportSurface, SonameIsLibqelSo1) { EXPECT_EQ(library->soname, "libqel.so.1"); }
 
 TEST_F(ExportSurface, EightVersionDefinitionsInOrderWithoutParents) {
-  const std::vector<std::pair<std::string, unsigned>> expected = {
-      {"libqel.so.1", VER_FLG_BASE},   {"VRANprivate_1.1", 0},
-      {"VRANprivate_1.2", 0},          {"VRANprivate_1.3", 0},
-      {"VRANprivate.1.2", VER_FLG_WEAK}, {"VRANprivate_1.4", 0},
-      {"VRANprivate_1.5", 0},          {"VRANprivate_1.6", 0}};
+  const std::vector<std::pair<std::string, unsigned>> expected = {{"libqel.so.1", VER_FLG_BASE},
+                                                                  {"VRANprivate_1.1", 0},
+                                                                  {"VRANprivate_1.2", 0},
+                                                                  {"VRANprivate_1.3", 0},
+                                                                  {"VRANprivate.1.2", VER_FLG_WEAK},
+                                                                  {"VRANprivate_1.4", 0},
+                                                                  {"VRANprivate_1.5", 0},
+                                                                  {"VRANprivate_1.6", 0}};
   ASSERT_EQ(library->versions.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const version_definition& v = library->versions[i];
@@ -225,8 +236,7 @@ TEST_F(ExportSurface, EveryDefinedSymbolIsExpectedInItsNodeWithItsBinding) {
   for (const auto& v : library->versions) nodes.insert(v.name);
   // Symbols the linker itself may define in the base node.
   const std::set<std::string> linker_symbols = {
-      "_DYNAMIC", "_GLOBAL_OFFSET_TABLE_", "_PROCEDURE_LINKAGE_TABLE_",
-      "_edata", "_end", "_etext"};
+      "_DYNAMIC", "_GLOBAL_OFFSET_TABLE_", "_PROCEDURE_LINKAGE_TABLE_", "_edata", "_end", "_etext"};
 
   for (const auto& s : library->dynamic_symbols) {
     // Local entries (section symbols on some targets) are not exported.
@@ -260,14 +270,12 @@ TEST_F(ExportSurface, EveryRoutineOfALandedFamilyIsExported) {
   for (auto name : not_yet_built) list.append(" ").append(name);
   RecordProperty("not_yet_built", list);
   if (!not_yet_built.empty())
-    std::printf("%zu routines of families not yet built:%s\n", not_yet_built.size(),
-                list.c_str());
+    std::printf("%zu routines of families not yet built:%s\n", not_yet_built.size(), list.c_str());
 }
 
 TEST_F(ExportSurface, SharedBodiesHaveOneAddress) {
   const std::pair<const char*, const char*> pairs[] = {
-      {"getenv_", "__getenv_"}, {"iand_", "jiand_"},
-      {"ibclr_", "jibclr_"},    {"btest_", "bjtest_"}};
+      {"getenv_", "__getenv_"}, {"iand_", "jiand_"}, {"ibclr_", "jibclr_"}, {"btest_", "bjtest_"}};
   for (const auto& [first, second] : pairs) {
     const symbol* a = dynamic(first);
     const symbol* b = dynamic(second);
@@ -299,12 +307,23 @@ TEST_F(ExportSurface, TwinsAreLocalStrongBodiesAtTheExportedAddress) {
 TEST_F(ExportSurface, InternalNamesAreInvisibleToAProgramThatLoadsTheLibrary) {
   void* handle = dlopen(library_path(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
-  std::vector<std::string> internal = {
-      "__f90_g_char", "__f90_b_char", "__sig_trap", "dispatch",
-      "srandom", "initstate", "setstate", "random",
-      "__srandom", "__initstate", "__setstate", "__random",
-      "_randominit", "__randomjunk", "__f95_bjtest_",
-      "__f95_set_io_err_handler_", "__f95_get_io_err_handler_"};
+  std::vector<std::string> internal = {"__f90_g_char",
+                                       "__f90_b_char",
+                                       "__sig_trap",
+                                       "dispatch",
+                                       "srandom",
+                                       "initstate",
+                                       "setstate",
+                                       "random",
+                                       "__srandom",
+                                       "__initstate",
+                                       "__setstate",
+                                       "__random",
+                                       "_randominit",
+                                       "__randomjunk",
+                                       "__f95_bjtest_",
+                                       "__f95_set_io_err_handler_",
+                                       "__f95_get_io_err_handler_"};
   for (const auto& r : exported_routines)
     if (r.has_twin) internal.push_back("__" + std::string(r.name));
   for (const auto& name : internal) {
@@ -332,15 +351,16 @@ TEST(RuntimeExportSurface, ExportsNothingOfTheTests) {
   const shared_object runtime(QELRT_LIBRARY_PATH);
   ASSERT_TRUE(runtime.loaded()) << QELRT_LIBRARY_PATH;
   EXPECT_EQ(runtime.soname, "libqelrt.so.1");
-  const std::string_view allowed[] = {"__f90_",  "__xargc",   "__xargv",
-                                      "qelrt_",  "_ZN5qelrt", "QELRT_"};
+  const std::string_view allowed[] = {"__f90_", "__xargc",   "__xargv",
+                                      "qelrt_", "_ZN5qelrt", "QELRT_"};
   std::size_t connection_api = 0;
   for (const auto& s : runtime.dynamic_symbols) {
     if (s.section == SHN_UNDEF || s.bind == STB_LOCAL || s.type == STT_SECTION) continue;
     if (s.name.empty() || s.name == "libqelrt.so.1") continue;
     const std::string_view name = s.name;
-    EXPECT_TRUE(std::ranges::any_of(allowed, [&](std::string_view p) { return name.starts_with(p); }))
-        << name;
+    EXPECT_TRUE(std::ranges::any_of(allowed, [&](std::string_view p) {
+      return name.starts_with(p);
+    })) << name;
     EXPECT_FALSE(name.starts_with("_ZN5qelrt7testing")) << name;
     if (name.starts_with("_ZN5qelrt")) ++connection_api;
   }

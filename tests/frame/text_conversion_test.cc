@@ -12,19 +12,23 @@ using namespace std::string_literals;
 
 namespace {
 
-hidden_length length_of(const std::string& text) {
-  return static_cast<hidden_length>(text.size());
-}
+hidden_length length_of(const std::string& text) { return static_cast<hidden_length>(text.size()); }
 
 // Sets or unsets HOME for one test.
 class home_variable {
  public:
   explicit home_variable(const char* value) {
     if (const char* old = std::getenv("HOME")) saved_ = old, had_ = true;
-    if (value != nullptr) setenv("HOME", value, 1); else unsetenv("HOME");
+    if (value != nullptr)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
   }
   ~home_variable() {
-    if (had_) setenv("HOME", saved_.c_str(), 1); else unsetenv("HOME");
+    if (had_)
+      setenv("HOME", saved_.c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:
@@ -40,10 +44,15 @@ std::string g_char(const std::string& text) {
 
 TEST(HomeExpansion, ReplacesOnlyALeadingTilde) {
   home_variable home("/home/u");
-  const std::pair<std::string, std::string> cases[] = {
-      {"~/data    ", "/home/u/data"}, {"~", "/home/u"},     {"~   ", "/home/u"},
-      {"~other", "/home/uother"},     {"a~b  ", "a~b"},     {"    ", ""},
-      {"", ""},                       {"ab\0cd  "s, "ab"},  {"~/x\0y"s, "/home/u/x"}};
+  const std::pair<std::string, std::string> cases[] = {{"~/data    ", "/home/u/data"},
+                                                       {"~", "/home/u"},
+                                                       {"~   ", "/home/u"},
+                                                       {"~other", "/home/uother"},
+                                                       {"a~b  ", "a~b"},
+                                                       {"    ", ""},
+                                                       {"", ""},
+                                                       {"ab\0cd  "s, "ab"},
+                                                       {"~/x\0y"s, "/home/u/x"}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(g_char(text), expected) << text;
 }
 
@@ -89,14 +98,13 @@ struct conversion_case {
 };
 
 TEST(StrictPath, LengthIsTestedBeforeTrimmingAndEmptyNamesAreRefused) {
-  const conversion_case cases[] = {
-      {padded("/tmp", 1023), 0, "/tmp"},
-      {padded("/tmp", 1024), ENAMETOOLONG, ""},
-      {"", EINVAL, ""},
-      {"    ", EINVAL, ""},
-      {"\0abc"s, EINVAL, ""},
-      {"abc\0def  "s, 0, "abc"},
-      {"a b  ", 0, "a b"}};
+  const conversion_case cases[] = {{padded("/tmp", 1023), 0, "/tmp"},
+                                   {padded("/tmp", 1024), ENAMETOOLONG, ""},
+                                   {"", EINVAL, ""},
+                                   {"    ", EINVAL, ""},
+                                   {"\0abc"s, EINVAL, ""},
+                                   {"abc\0def  "s, 0, "abc"},
+                                   {"a b  ", 0, "a b"}};
   for (const auto& c : cases) {
     char buffer[path_buffer_size];
     errno = 0;
@@ -122,14 +130,13 @@ TEST(StrictPath, TextHoldingANulIsUsedInPlace) {
 }
 
 TEST(StatName, LimitAppliesAfterTrimmingAndANulKeepsTheBlanksBeforeIt) {
-  const conversion_case cases[] = {
-      {padded("abc", 2000), 0, "abc"},
-      {std::string(1023, 'n'), 0, std::string(1023, 'n')},
-      {padded(std::string(1024, 'n'), 1030), ENAMETOOLONG, ""},
-      {"     ", 0, ""},
-      {"", 0, ""},
-      {"ab  \0cd"s, 0, "ab  "},
-      {"\0abc"s, 0, ""}};
+  const conversion_case cases[] = {{padded("abc", 2000), 0, "abc"},
+                                   {std::string(1023, 'n'), 0, std::string(1023, 'n')},
+                                   {padded(std::string(1024, 'n'), 1030), ENAMETOOLONG, ""},
+                                   {"     ", 0, ""},
+                                   {"", 0, ""},
+                                   {"ab  \0cd"s, 0, "ab  "},
+                                   {"\0abc"s, 0, ""}};
   for (const auto& c : cases) {
     char buffer[path_buffer_size];
     errno = 0;

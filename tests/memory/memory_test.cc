@@ -22,9 +22,9 @@ namespace {
 
 // A block address no heap gave: wider than 32 bits on a 64-bit host, with the
 // top bit set on a 32-bit one (so a sign-extending INTEGER*8 shows).
-const std::uintptr_t fake_block =
-    pointers_are_32_bits ? std::uintptr_t{0x87654320u}
-                         : static_cast<std::uintptr_t>(0x00007fedcba98760ull);
+const std::uintptr_t fake_block = pointers_are_32_bits
+                                      ? std::uintptr_t{0x87654320u}
+                                      : static_cast<std::uintptr_t>(0x00007fedcba98760ull);
 
 bool capturing = false;
 long malloc_calls = 0;
@@ -104,7 +104,7 @@ std::optional<std::uint64_t> wide_size(std::int64_t size) {
 struct AllocationCase {
   std::string what;
   std::function<std::int64_t()> call;
-  bool integer8_result;                // malloc64_: an INTEGER*8 address
+  bool integer8_result;                 // malloc64_: an INTEGER*8 address
   std::optional<std::uint64_t> passed;  // the size malloc gets, if called
 };
 

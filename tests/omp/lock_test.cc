@@ -80,8 +80,8 @@ struct routine_case {
 };
 
 constexpr routine_case routines[] = {
-    {routine::init, "omp_init_lock", 0},     {routine::destroy, "omp_destroy_lock", 0},
-    {routine::set, "omp_set_lock", 33},      {routine::unset, "omp_unset_lock", 34},
+    {routine::init, "omp_init_lock", 0},  {routine::destroy, "omp_destroy_lock", 0},
+    {routine::set, "omp_set_lock", 33},   {routine::unset, "omp_unset_lock", 34},
     {routine::test, "omp_test_lock", 35},
 };
 
@@ -90,11 +90,20 @@ constexpr std::int32_t no_result = -100;
 
 std::int32_t call(routine which, std::int32_t* lock) {
   switch (which) {
-    case routine::init: omp_init_lock_(lock); break;
-    case routine::destroy: omp_destroy_lock_(lock); break;
-    case routine::set: omp_set_lock_(lock); break;
-    case routine::unset: omp_unset_lock_(lock); break;
-    case routine::test: return omp_test_lock_(lock);
+    case routine::init:
+      omp_init_lock_(lock);
+      break;
+    case routine::destroy:
+      omp_destroy_lock_(lock);
+      break;
+    case routine::set:
+      omp_set_lock_(lock);
+      break;
+    case routine::unset:
+      omp_unset_lock_(lock);
+      break;
+    case routine::test:
+      return omp_test_lock_(lock);
   }
   return no_result;
 }
@@ -107,7 +116,9 @@ struct cell {
   std::int32_t fatal_message = 0;
 };
 
-constexpr cell to(std::int32_t after, std::int32_t result = no_result) { return {after, result, 0}; }
+constexpr cell to(std::int32_t after, std::int32_t result = no_result) {
+  return {after, result, 0};
+}
 constexpr cell fatal(std::int32_t message) { return {0, no_result, message}; }
 
 constexpr std::int32_t states[] = {0, -1, 1, garbage};

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   std::printf("default");
   print_draws(count);
   static constexpr std::array<std::int32_t, 6> sizes{8, 40, 64, 200, 256, 4096};
-  static constexpr std::array<std::uint32_t, 6> seeds{0,          1,          2,
+  static constexpr std::array<std::uint32_t, 6> seeds{0,           1,           2,
                                                       0x7fffffffu, 0x80000000u, 0xdeadbeefu};
   std::array<std::uint32_t, 1024> buffer{};
   for (std::int32_t size : sizes) {

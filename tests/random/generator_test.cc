@@ -39,9 +39,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 
 using Generator = FreshGenerator;
 
-TEST_F(Generator, UnseededDrawsFollowTheDefaultState) {
-  EXPECT_EQ(draws(5), unseeded_start);
-}
+TEST_F(Generator, UnseededDrawsFollowTheDefaultState) { EXPECT_EQ(draws(5), unseeded_start); }
 
 TEST_F(Generator, SeedingWithOneBeforeTheFirstDrawGivesTheUnseededSequence) {
   __srandom(1);
@@ -53,9 +51,9 @@ TEST_F(Generator, SeedOneGivesEachTypeItsKnownStart) {
     std::int32_t size;
     std::vector<std::int32_t> start;
   };
-  for (const Case& c : {Case{256, {1046848476, 153675469, 8489329}},
-                        Case{128, {2078917053, 143302914, 1027100827}},
-                        Case{8, {1103527590, 377401575, 662824084}}}) {
+  for (const Case& c :
+       {Case{256, {1046848476, 153675469, 8489329}}, Case{128, {2078917053, 143302914, 1027100827}},
+        Case{8, {1103527590, 377401575, 662824084}}}) {
     state_buffer buffer{};
     ASSERT_NE(__initstate(1, buffer.data(), c.size), nullptr);
     EXPECT_EQ(draws(3), c.start) << "size " << c.size;
@@ -63,9 +61,16 @@ TEST_F(Generator, SeedOneGivesEachTypeItsKnownStart) {
 }
 
 TEST_F(Generator, BufferSizeSelectsTheTypeRecordedInWordZero) {
-  const std::array<std::array<std::int32_t, 2>, 10> size_to_type{
-      {{8, 0}, {31, 0}, {32, 1}, {63, 1}, {64, 2}, {127, 2}, {128, 3}, {255, 3}, {256, 4},
-       {1000, 4}}};
+  const std::array<std::array<std::int32_t, 2>, 10> size_to_type{{{8, 0},
+                                                                  {31, 0},
+                                                                  {32, 1},
+                                                                  {63, 1},
+                                                                  {64, 2},
+                                                                  {127, 2},
+                                                                  {128, 3},
+                                                                  {255, 3},
+                                                                  {256, 4},
+                                                                  {1000, 4}}};
   for (const auto& [size, type] : size_to_type) {
     state_buffer buffer{};
     buffer[0] = 99;
@@ -175,9 +180,9 @@ TEST_F(Generator, OnlyTheTopDrawsScaleToOne) {
     bool rand_is_one, drand_is_one;
   };
   const std::int32_t next = 0;
-  for (const Case& c : {Case{0, false, false}, Case{2147483582, false, false},
-                        Case{2147483583, true, false}, Case{2147483646, true, false},
-                        Case{2147483647, true, true}}) {
+  for (const Case& c :
+       {Case{0, false, false}, Case{2147483582, false, false}, Case{2147483583, true, false},
+        Case{2147483646, true, false}, Case{2147483647, true, true}}) {
     state_buffer buffer{};
     buffer[0] = 1;
     buffer[4] = 2u * static_cast<std::uint32_t>(c.r);

@@ -82,7 +82,8 @@ Misses draw_while_reseeding(int reseeds) {
       // ran_ keeps its whole state in its argument: the other threads
       // cannot disturb its sequence.
       const float value = __ran_(&ran_seed);
-      expected_seed = static_cast<std::int32_t>(69069u * static_cast<std::uint32_t>(expected_seed) + 1u);
+      expected_seed =
+          static_cast<std::int32_t>(69069u * static_cast<std::uint32_t>(expected_seed) + 1u);
       if (ran_seed != expected_seed || !(value >= 0.0f && value < 1.0f)) ++misses.ran;
     }
     done = true;

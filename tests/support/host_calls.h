@@ -10,11 +10,11 @@
 
 // Defines `name` in the test program, counting into host_calls_of_<name>.
 // Use at namespace scope: QEL_COUNT_HOST_CALL(int, access, (const char* p, int m), (p, m))
-#define QEL_COUNT_HOST_CALL(result, name, parameters, arguments)              \
-  inline std::atomic<long> host_calls_of_##name{0};                          \
-  extern "C" __attribute__((visibility("default"))) result name parameters {                                         \
-    ++host_calls_of_##name;                                                   \
-    using function = result(*) parameters;                                    \
+#define QEL_COUNT_HOST_CALL(result, name, parameters, arguments)                  \
+  inline std::atomic<long> host_calls_of_##name{0};                               \
+  extern "C" __attribute__((visibility("default"))) result name parameters {      \
+    ++host_calls_of_##name;                                                       \
+    using function = result(*) parameters;                                        \
     static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, #name)); \
-    return next arguments;                                                    \
+    return next arguments;                                                        \
   }

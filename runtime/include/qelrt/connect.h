@@ -28,15 +28,13 @@ inline constexpr std::uint32_t default_buffer_size = 4096;
 // read_write creates it when missing and keeps its contents. A unit that is
 // already connected is disconnected first. 0 or an errno value (EINVAL for a
 // negative unit or a buffer size of 0).
-int connect_file(std::int64_t unit, const char* path, access_mode mode,
-                 transfer_path path_kind,
+int connect_file(std::int64_t unit, const char* path, access_mode mode, transfer_path path_kind,
                  std::uint32_t buffer_size = default_buffer_size);
 
 // Connects unit to an open descriptor (a pipe, a terminal, ...), which the
 // unit then owns and closes on disconnect. On failure the descriptor stays
 // the caller's.
-int connect_descriptor(std::int64_t unit, int fd, access_mode mode,
-                       transfer_path path_kind,
+int connect_descriptor(std::int64_t unit, int fd, access_mode mode, transfer_path path_kind,
                        std::uint32_t buffer_size = default_buffer_size);
 
 // Flushes and closes the unit; the record stays, with its open bit clear.

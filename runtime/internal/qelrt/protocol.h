@@ -109,7 +109,6 @@ int seek(unit_record& unit, std::int64_t offset, int from,
 // the buffer's pending output), or minus an error number: EOVERFLOW where
 // the file's position or the logical one is beyond largest_position.
 // Changes nothing in the unit.
-std::int64_t tell(const unit_record& unit,
-                  std::int64_t largest_position = largest_wide_position);
+std::int64_t tell(const unit_record& unit, std::int64_t largest_position = largest_wide_position);
 
 }  // namespace qelrt::protocol

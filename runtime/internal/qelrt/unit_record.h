@@ -18,8 +18,8 @@ extern "C" {
 enum : std::uint32_t {
   unit_open = 0x1,
   unit_seek_cleared = 0x2 | 0x40 | 0x80,
-  unit_reading = 0x100,   // bytes from cursor to data end are read ahead
-  unit_writing = 0x200,   // bytes from data start to data end may not be on the file
+  unit_reading = 0x100,  // bytes from cursor to data end are read ahead
+  unit_writing = 0x200,  // bytes from data start to data end may not be on the file
   unit_readable = 0x400,
   unit_writable = 0x800,
   // The runtime's own: a standard stream connected at initialisation rather
@@ -51,11 +51,11 @@ using io_error_handler = void (*)();
 // into the stream.
 struct unit_record {
   std::uint32_t state;
-  std::int32_t fd;          // used when stream is null
-  std::FILE* stream;        // the unit's stdio stream, or null
-  std::int64_t position;    // the runtime's own counter; a seek sets it to 0
+  std::int32_t fd;        // used when stream is null
+  std::FILE* stream;      // the unit's stdio stream, or null
+  std::int64_t position;  // the runtime's own counter; a seek sets it to 0
   std::uint32_t buffer_size;
-  char* buffer_base;        // null until allocated (with malloc)
+  char* buffer_base;  // null until allocated (with malloc)
   char* buffer_end;
   char* data_start;
   char* cursor;

@@ -1,7 +1,7 @@
 // The entry points of flang's runtime that libqel uses (its public io-api.h
-// and the intrinsics' entries), every one referenced weakly, here alone: null where the process has no flang
-// runtime. flang links its runtime into the program, and a weak reference
-// from libqel makes the linker export the entry point from the program.
+// and the intrinsics' entries), every one referenced weakly, here alone: null where the process has
+// no flang runtime. flang links its runtime into the program, and a weak reference from libqel
+// makes the linker export the entry point from the program.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +26,9 @@ extern "C" {
     const char* format, std::size_t format_len, const void* format_descriptor, int unit,
     const char* source_file, int source_line);
 [[gnu::weak]] flang_statement* _FortranAioBeginUnformattedOutput(int unit, const char* source_file,
-                                                                int source_line);
+                                                                 int source_line);
 [[gnu::weak]] flang_statement* _FortranAioBeginUnformattedInput(int unit, const char* source_file,
-                                                               int source_line);
+                                                                int source_line);
 [[gnu::weak]] void _FortranAioEnableHandlers(flang_statement* statement, bool has_iostat,
                                              bool has_err, bool has_end, bool has_eor,
                                              bool has_iomsg);
@@ -40,15 +40,13 @@ extern "C" {
                                           std::size_t text_len);
 [[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
                                          std::size_t text_len);
-[[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement,
-                                               std::uint64_t specifier, char* value,
-                                               std::size_t value_len);
+[[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement, std::uint64_t specifier,
+                                               char* value, std::size_t value_len);
 [[gnu::weak]] bool _FortranAioInquireLogical(flang_statement* statement, std::uint64_t specifier,
                                              bool& value);
 // kind is the byte size of the variable; value is always 64 bits here.
-[[gnu::weak]] bool _FortranAioInquireInteger64(flang_statement* statement,
-                                               std::uint64_t specifier, std::int64_t& value,
-                                               int kind);
+[[gnu::weak]] bool _FortranAioInquireInteger64(flang_statement* statement, std::uint64_t specifier,
+                                               std::int64_t& value, int kind);
 [[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
 
 // flang's own FTELL, FSEEK and FNUM (flang-22 has them). They share one
@@ -59,8 +57,8 @@ extern "C" {
 // intrinsics. None of them locks the unit.
 [[gnu::weak]] std::int64_t _FortranAFtell(int unit);
 // whence: 0, 1 or 2 as for lseek; 0 or an IOSTAT of flang's own.
-[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
-                                 const char* source_file, int source_line);
+[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence, const char* source_file,
+                                 int source_line);
 [[gnu::weak]] int fnum_(const int* unit);
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "frame/status.h"
 #include "frame/runtime.h"
+#include "frame/status.h"
 
 namespace {
 
@@ -34,7 +34,9 @@ flang_connection connection_of(std::int32_t unit, bool with_form) {
   return found;
 }
 
-void flush(std::int32_t unit) { _FortranAioEndIoStatement(begin_flang_statement(_FortranAioBeginFlush, unit)); }
+void flush(std::int32_t unit) {
+  _FortranAioEndIoStatement(begin_flang_statement(_FortranAioBeginFlush, unit));
+}
 
 bool flush_if_open(std::int32_t unit) {
   const flang_connection found = connection_of(unit, false);
@@ -107,8 +109,7 @@ bool flang_unit_walk::next(std::int32_t& unit) {
         unit = last_ + 1;
         break;
       }
-      if (not_open_ >= new_unit_run_not_open ||
-          last_ == std::numeric_limits<std::int32_t>::min())
+      if (not_open_ >= new_unit_run_not_open || last_ == std::numeric_limits<std::int32_t>::min())
         return false;
       unit = last_ - 1;
   }

@@ -9,8 +9,8 @@
 
 #include "frame/runtime.h"
 #include "frame/status.h"
-#include "unitio/unit_protocol.h"
 #include "unitio/flang/flang_runtime.h"
+#include "unitio/unit_protocol.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ namespace {
 bool flang_transfers() {
   return _FortranAioBeginExternalFormattedOutput != nullptr &&
          _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
-         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr &&
-         flang_program();
+         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr && flang_program();
 }
 
 constexpr char write_format[] = "(A)";
@@ -53,8 +52,8 @@ flang_statement* begin_transfer(std::int32_t unit, bool writing) {
   flang_statement* const statement =
       writing ? _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
                                                         nullptr, unit, nullptr, 0)
-              : _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1,
-                                                       nullptr, unit, nullptr, 0);
+              : _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
+                                                       unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
   return statement;
 }
@@ -120,9 +119,8 @@ int end_statement(flang_statement* statement, errno_kept& kept) {
 int move_to(std::int32_t unit, std::int64_t position, bool readable) {
   errno_kept kept;
   errno = 0;
-  flang_statement* const statement = readable
-                                         ? _FortranAioBeginUnformattedInput(unit, nullptr, 0)
-                                         : _FortranAioBeginUnformattedOutput(unit, nullptr, 0);
+  flang_statement* const statement = readable ? _FortranAioBeginUnformattedInput(unit, nullptr, 0)
+                                              : _FortranAioBeginUnformattedOutput(unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, readable, false, false);
   _FortranAioSetPos(statement, position);
   return end_statement(statement, kept);
@@ -168,8 +166,9 @@ std::int64_t held_position(std::int32_t unit) {
 // Moves the unit to position, from the start of its file: 0 or an error
 // number.
 int held_move_to(std::int32_t unit, std::int64_t position) {
-  const int status = with_unit_held(
-      unit, [unit, position] { return _FortranAFseek(unit, position, SEEK_SET, nullptr, 0); });
+  const int status = with_unit_held(unit, [unit, position] {
+    return _FortranAFseek(unit, position, SEEK_SET, nullptr, 0);
+  });
   // Checked beforehand, the position is refused only on a unit closed in
   // between.
   return status == 0 ? 0 : errno_status(EBADF);
@@ -264,7 +263,8 @@ int stream_move(std::int32_t unit, const flang_place& place, const flang_connect
 
 }  // namespace
 
-unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
+                                         end_mark mark) {
   if (const std::optional<unit_outcome> answer = no_transfer(unit, false, ch_len)) return *answer;
   errno_kept kept;
   flang_statement* const statement = begin_transfer(unit, false);
@@ -309,7 +309,8 @@ unit_outcome flang_units::flush(std::int32_t unit) {
 // Streams are made for gfortran's units only: none is asked of flang.
 unit_outcome flang_units::write_pending(std::int32_t) { return unit_outcome::not_open_here(); }
 
-unit_outcome flang_units::seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+unit_outcome flang_units::seek(std::int32_t unit, std::int64_t offset, int from,
+                               offset_width width) {
   if (!flang_positions()) return unit_outcome::not_open_here();
   const flang_place place = place_of(unit);
   if (!place.opened) return unit_outcome::not_open_here();

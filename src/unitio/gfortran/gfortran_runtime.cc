@@ -20,8 +20,7 @@ bool find_gfortran(gfortran_runtime& found) {
          find_entry(found.get_character, "_gfortran_fgetc") &&
          find_entry(found.put_character, "_gfortran_fputc") &&
          find_entry(found.flush, "_gfortran_flush_i4") &&
-         find_entry(found.seek, "_gfortran_fseek_sub") &&
-         find_entry(found.tell, "_gfortran_ftell");
+         find_entry(found.seek, "_gfortran_fseek_sub") && find_entry(found.tell, "_gfortran_ftell");
 }
 
 [[gnu::cold]] const gfortran_runtime* search();
@@ -32,6 +31,8 @@ constinit published_search<gfortran_runtime> gfortran_runtime_found(search);
 
 namespace {
 
-const gfortran_runtime* search() { return search_and_publish(gfortran_runtime_found, find_gfortran); }
+const gfortran_runtime* search() {
+  return search_and_publish(gfortran_runtime_found, find_gfortran);
+}
 
 }  // namespace

@@ -1,7 +1,7 @@
-// gfortran's runtime (libgfortran), when the process has one: the units it opened with OPEN and its preconnected 0, 5
-// and 6 are reached through its exported, versioned entry points, looked up
-// once at run time. libqel has no link dependency on it, so a C program
-// without a Fortran runtime simply has none.
+// gfortran's runtime (libgfortran), when the process has one: the units it opened with OPEN and its
+// preconnected 0, 5 and 6 are reached through its exported, versioned entry points, looked up once
+// at run time. libqel has no link dependency on it, so a C program without a Fortran runtime simply
+// has none.
 #pragma once
 
 #include <cstddef>
@@ -37,4 +37,6 @@ inline const gfortran_runtime* find_gfortran_runtime() { return gfortran_runtime
 // points cannot take (they crash on them, as on -1 and -2): a number above
 // this one is never asked about.
 inline constexpr std::int32_t gfortran_first_new_unit = -10;
-inline bool gfortran_may_have(std::int32_t unit) { return unit >= 0 || unit <= gfortran_first_new_unit; }
+inline bool gfortran_may_have(std::int32_t unit) {
+  return unit >= 0 || unit <= gfortran_first_new_unit;
+}

@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "frame/status.h"
-#include "unitio/unit_protocol.h"
 #include "qelrt/one_thread.h"
 #include "unitio/gfortran/gfortran_runtime.h"
 #include "unitio/program_units.h"
+#include "unitio/unit_protocol.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ struct open_unit {
 
   bool writable() const { return (view->access & unit_writable) != 0; }
   // After a character moved: the next call may trust the view.
-  void transferred() const {
-    view->position = position >= 0 ? position + 1 : unpositioned;
-  }
+  void transferred() const { view->position = position >= 0 ? position + 1 : unpositioned; }
   // After a refusal or a failure: the next call looks again.
   void not_transferred() const {
     if (position >= 0) view->position = look_again;
@@ -80,8 +78,8 @@ open_unit look_at(const gfortran_runtime& gfortran, std::int32_t unit, std::int6
     view = unit_view{};
     return {nullptr, position};
   }
-  if (!afresh && position == unpositioned && view.unit == unit &&
-      view.descriptor == descriptor && view.position == unpositioned)
+  if (!afresh && position == unpositioned && view.unit == unit && view.descriptor == descriptor &&
+      view.position == unpositioned)
     return {&view, position};
   view = unit_view{unit, descriptor, descriptor_access(descriptor),
                    position == unpositioned ? unpositioned : look_again};
@@ -191,7 +189,8 @@ std::uint32_t descriptor_access(int descriptor) {
 
 bool gfortran_units::present() { return find_gfortran_runtime() != nullptr; }
 
-unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
+unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
+                                            end_mark mark) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   // Nothing to read: only whether the unit is open and readable.
@@ -207,7 +206,8 @@ unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_
   return unit_outcome::served(0);
 }
 
-unit_outcome gfortran_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+unit_outcome gfortran_units::write_character(std::int32_t unit, const char* ch,
+                                             hidden_length ch_len) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   open_unit found = current_unit(*gfortran, unit);
@@ -257,7 +257,8 @@ unit_outcome gfortran_units::write_pending(std::int32_t unit) {
   return unit_outcome::served(failure != 0 ? errno_status(failure) : 0);
 }
 
-unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
+unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int from,
+                                  offset_width width) {
   const gfortran_runtime* gfortran = runtime_for(unit);
   if (gfortran == nullptr) return unit_outcome::not_open_here();
   if (!is_seek_origin(from)) [[unlikely]] {

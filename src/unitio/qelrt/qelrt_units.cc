@@ -39,15 +39,14 @@ unit_outcome on_held_unit(std::int32_t number, Work work, failure_as given = fai
 
 bool qelrt_units::present() { return true; }
 
-unit_outcome qelrt_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len, end_mark mark) {
-  return on_held_unit(unit, [&](unit_record& held) {
-    return ::read_character(held, ch, ch_len, mark);
-  });
+unit_outcome qelrt_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
+                                         end_mark mark) {
+  return on_held_unit(unit,
+                      [&](unit_record& held) { return ::read_character(held, ch, ch_len, mark); });
 }
 
 unit_outcome qelrt_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  return on_held_unit(unit,
-                      [&](unit_record& held) { return ::write_character(held, ch, ch_len); });
+  return on_held_unit(unit, [&](unit_record& held) { return ::write_character(held, ch, ch_len); });
 }
 
 unit_outcome qelrt_units::flush(std::int32_t unit) {
@@ -57,10 +56,10 @@ unit_outcome qelrt_units::flush(std::int32_t unit) {
 // getfilep_ attaches a stream to our units itself.
 unit_outcome qelrt_units::write_pending(std::int32_t) { return unit_outcome::not_open_here(); }
 
-unit_outcome qelrt_units::seek(std::int32_t unit, std::int64_t offset, int from, offset_width width) {
-  return on_held_unit(unit, [&](unit_record& held) {
-    return seek_unit(held, offset, from, width);
-  });
+unit_outcome qelrt_units::seek(std::int32_t unit, std::int64_t offset, int from,
+                               offset_width width) {
+  return on_held_unit(unit,
+                      [&](unit_record& held) { return seek_unit(held, offset, from, width); });
 }
 
 unit_outcome qelrt_units::tell(std::int32_t unit, offset_width width) {

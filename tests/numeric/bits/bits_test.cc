@@ -22,10 +22,17 @@ std::int32_t word_of(const bits32& b) {
 std::int64_t modulo_32(std::int64_t n) { return ((n % 32) + 32) % 32; }
 std::int64_t magnitude(std::int64_t n) { return n < 0 ? -n : n; }
 
-const std::vector<std::int32_t> words = {
-    0, 1, -1, int_min, int_max, 0x12345678, static_cast<std::int32_t>(0x80000001),
-    static_cast<std::int32_t>(0xF0F0F0F0), 0x55555555, static_cast<std::int32_t>(0xAAAAAAAA),
-    0x0000FFFF};
+const std::vector<std::int32_t> words = {0,
+                                         1,
+                                         -1,
+                                         int_min,
+                                         int_max,
+                                         0x12345678,
+                                         static_cast<std::int32_t>(0x80000001),
+                                         static_cast<std::int32_t>(0xF0F0F0F0),
+                                         0x55555555,
+                                         static_cast<std::int32_t>(0xAAAAAAAA),
+                                         0x0000FFFF};
 
 // Every count from -70 to 70 and the extremes of INTEGER.
 std::vector<std::int32_t> counts() {
@@ -136,8 +143,8 @@ TEST(SingleBits, ShortFormTestsItsSixteenBitsOnly) {
 TEST(SingleBits, LongFormTestsAllSixtyFourBits) {
   constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
-  const std::int64_t long_words[] = {0, 1, -1, min64, max64, 0x123456789ABCDEF0,
-                                     std::int64_t{1} << 32, 0x00000000FFFFFFFF};
+  const std::int64_t long_words[] = {
+      0, 1, -1, min64, max64, 0x123456789ABCDEF0, std::int64_t{1} << 32, 0x00000000FFFFFFFF};
   std::vector<std::int64_t> numbers = {min64, max64, (std::int64_t{1} << 32) + 5,
                                        std::int64_t{1} << 32, -(std::int64_t{1} << 32)};
   for (std::int64_t n = -70; n <= 70; ++n) numbers.push_back(n);
@@ -231,21 +238,32 @@ TEST(Examples, OutOfRangeSingleBits) {
 }
 
 TEST(Examples, ShiftsAndFields) {
-  struct shift_case { std::uint32_t word; std::int32_t shift; std::uint32_t expected; };
+  struct shift_case {
+    std::uint32_t word;
+    std::int32_t shift;
+    std::uint32_t expected;
+  };
   for (const auto& c : {shift_case{0x80000001, 1, 2}, shift_case{0x80000001, -1, 0x40000000},
                         shift_case{0x80000001, 31, 0x80000000}, shift_case{0x80000001, -31, 1},
                         shift_case{0x80000001, 32, 0}, shift_case{0x80000001, -32, 0}}) {
     const auto word = static_cast<std::int32_t>(c.word);
     EXPECT_EQ(static_cast<std::uint32_t>(ishft_(&word, &c.shift)), c.expected) << c.shift;
   }
-  struct rotate_case { std::int32_t shift, size; std::uint32_t expected; };
+  struct rotate_case {
+    std::int32_t shift, size;
+    std::uint32_t expected;
+  };
   for (const auto& c : {rotate_case{4, 32, 0x23456781}, rotate_case{4, 8, 0x12345687},
                         rotate_case{-8, 8, 0x12345678}, rotate_case{8, 8, 0x12345678}}) {
     const std::int32_t word = 0x12345678;
     EXPECT_EQ(static_cast<std::uint32_t>(ishftc_(&word, &c.shift, &c.size)), c.expected)
         << c.shift << ' ' << c.size;
   }
-  struct field_case { std::uint32_t word; std::int32_t pos, len; std::uint32_t expected; };
+  struct field_case {
+    std::uint32_t word;
+    std::int32_t pos, len;
+    std::uint32_t expected;
+  };
   for (const auto& c : {field_case{0xF0F0F0F0, 4, 8, 0x0F}, field_case{0xF0F0F0F0, 0, 0, 0},
                         field_case{0x12345678, 0, 33, 0x12345678}, field_case{0x12345678, 36, 4, 7},
                         field_case{0xFFFFFFFF, 28, 8, 255}}) {
@@ -253,7 +271,10 @@ TEST(Examples, ShiftsAndFields) {
     EXPECT_EQ(static_cast<std::uint32_t>(ibits_(&word, &c.pos, &c.len)), c.expected)
         << c.pos << ' ' << c.len;
   }
-  struct move_case { std::int32_t frompos, len; std::uint32_t to, expected; };
+  struct move_case {
+    std::int32_t frompos, len;
+    std::uint32_t to, expected;
+  };
   for (const auto& c : {move_case{0, 32, 0, 0x12345678}, move_case{1, 32, 0x80000000, 0x891A2B3C},
                         move_case{1, 32, 0, 0x091A2B3C}, move_case{4, 0, 0xCAFEF00D, 0xCAFEF00D},
                         move_case{4, -1, 0xFFFFFFFF, 0xF1234567}}) {

@@ -26,7 +26,8 @@ class exact_block {
   // (to the sanitizer's granule of 8), so that a read before it is caught
   // too.
   exact_block(std::string_view text, std::size_t offset)
-      : bytes_(std::make_unique<char[]>(offset + text.size())), size_(text.size()),
+      : bytes_(std::make_unique<char[]>(offset + text.size())),
+        size_(text.size()),
         offset_(offset) {
     std::memcpy(bytes_.get() + offset, text.data(), text.size());
     ASAN_POISON_MEMORY_REGION(bytes_.get(), offset);
@@ -102,9 +103,9 @@ TEST(LastNonBlank, CountsOnlyByte32AsBlank) {
     std::string text;
     std::int32_t expected;
   } cases[] = {
-      {"abc     ", 3},          {"        ", 0}, {"", 0}, {"abc\t", 4},
-      {"a\0  "s, 2},           {"  x", 3},       {" \n ", 2},
-      {padded("x", 1000), 1},  {std::string(999, ' ') + "y", 1000},
+      {"abc     ", 3}, {"        ", 0},        {"", 0},
+      {"abc\t", 4},    {"a\0  "s, 2},          {"  x", 3},
+      {" \n ", 2},     {padded("x", 1000), 1}, {std::string(999, ' ') + "y", 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(last_non_blank(c.text), c.expected) << c.text.size();
 }
@@ -231,8 +232,7 @@ TEST(LastIndex, AgreesWithNaiveSearch) {
   for (int round = 0; round < 20000; ++round) {
     const std::string string = random_text(engine, length(engine));
     const std::string substring = random_text(engine, sub_length(engine));
-    ASSERT_EQ(last_index(string, substring), reference_last_index(string, substring))
-        << round;
+    ASSERT_EQ(last_index(string, substring), reference_last_index(string, substring)) << round;
   }
 }
 
@@ -241,15 +241,26 @@ TEST(BlankPaddedCompare, ComparesAsIfTheShorterWerePadded) {
     std::string first, second;
     std::int32_t expected;
   } cases[] = {
-      {"ab", "ab  ", 0},          {"ab  ", "ab", 0},       {"ab", "abc", 32 - 'c'},
-      {"abc", "ab", 'c' - 32},    {"abd", "abc", 1},       {"\xc8", "\x64", 100},
-      {"\x64", "\xc8", -100},     {"\xff", "\0"s, 255},    {"\0"s, "\xff", -255},
-      {"ab", "ab\t", 32 - '\t'},  {"ab\t", "ab", '\t' - 32}, {"", "", 0},
-      {"", "   ", 0},             {"", "!", ' ' - '!'},    {"a b", "a", 'b' - 32},
+      {"ab", "ab  ", 0},
+      {"ab  ", "ab", 0},
+      {"ab", "abc", 32 - 'c'},
+      {"abc", "ab", 'c' - 32},
+      {"abd", "abc", 1},
+      {"\xc8", "\x64", 100},
+      {"\x64", "\xc8", -100},
+      {"\xff", "\0"s, 255},
+      {"\0"s, "\xff", -255},
+      {"ab", "ab\t", 32 - '\t'},
+      {"ab\t", "ab", '\t' - 32},
+      {"", "", 0},
+      {"", "   ", 0},
+      {"", "!", ' ' - '!'},
+      {"a b", "a", 'b' - 32},
       {"b", "abc", 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(compare(c.first, c.second), c.expected) << '"' << c.first << "\" \"" << c.second << '"';
+    EXPECT_EQ(compare(c.first, c.second), c.expected)
+        << '"' << c.first << "\" \"" << c.second << '"';
 }
 
 TEST(BlankPaddedCompare, LengthZeroOrLessIsEmpty) {
@@ -277,11 +288,16 @@ TEST(WordCopy, WritesWholeWordsCutOrBlankPadded) {
     std::int32_t source_len;
     std::string written;
   } cases[] = {
-      {5, "AB", 2, "AB      "},      {4, "ABCDEFGHIJ", 10, "ABCD"},
-      {0, "AB", 2, ""},              {-1, "AB", 2, ""},
-      {-4, "AB", 2, ""},             {1, "", 0, "    "},
-      {3, "AB", -2, "    "},         {8, "ABCDEFGH", 8, "ABCDEFGH"},
-      {7, "ABCDEFG", 7, "ABCDEFG "}, {9, "ABCDEFGHIJKL", 12, "ABCDEFGHIJKL"},
+      {5, "AB", 2, "AB      "},
+      {4, "ABCDEFGHIJ", 10, "ABCD"},
+      {0, "AB", 2, ""},
+      {-1, "AB", 2, ""},
+      {-4, "AB", 2, ""},
+      {1, "", 0, "    "},
+      {3, "AB", -2, "    "},
+      {8, "ABCDEFGH", 8, "ABCDEFGH"},
+      {7, "ABCDEFG", 7, "ABCDEFG "},
+      {9, "ABCDEFGHIJKL", 12, "ABCDEFGHIJKL"},
       {2, "A\0C"s, 3, "A\0C "s},
   };
   for (const auto& c : cases) {

@@ -18,9 +18,16 @@ TEST(ShortConversion, KeepsTheLowSixteenBitsAsSigned) {
     std::int32_t value;
     std::int16_t expected;
   } cases[] = {
-      {0, 0},          {32767, 32767},       {32768, -32768}, {70000, 4464},
-      {-1, -1},        {65535, -1},          {-32768, -32768}, {-32769, 32767},
-      {0x12345678, 0x5678}, {std::numeric_limits<std::int32_t>::min(), 0},
+      {0, 0},
+      {32767, 32767},
+      {32768, -32768},
+      {70000, 4464},
+      {-1, -1},
+      {65535, -1},
+      {-32768, -32768},
+      {-32769, 32767},
+      {0x12345678, 0x5678},
+      {std::numeric_limits<std::int32_t>::min(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(short_(&c.value), c.expected) << c.value;
 }

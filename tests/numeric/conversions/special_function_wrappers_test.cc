@@ -30,12 +30,10 @@ std::vector<float> sample_points(float end, float step = 0.0137f) {
 
 // The first sample where the two functions give different results.
 std::optional<float> first_difference(const std::function<float(float)>& one,
-                                      const std::function<float(float)>& other,
-                                      float end) {
+                                      const std::function<float(float)>& other, float end) {
   // Finer than the other tests' samples: the two can agree for long runs.
   for (const float x : sample_points(end, 0.0001f))
-    if (std::bit_cast<std::uint32_t>(one(x)) != std::bit_cast<std::uint32_t>(other(x)))
-      return x;
+    if (std::bit_cast<std::uint32_t>(one(x)) != std::bit_cast<std::uint32_t>(other(x))) return x;
   return std::nullopt;
 }
 
@@ -62,16 +60,21 @@ const std::int32_t order_two = 2;
 
 std::vector<SingleCase> single_cases() {
   return {
-      {"besj0", [](float x) { return besj0_(&x); }, j0f, [](double x) { return j0(x); }, false, false},
-      {"besj1", [](float x) { return besj1_(&x); }, j1f, [](double x) { return j1(x); }, false, false},
-      {"besjn", [](float x) { return besjn_(&order_two, &x); },
-       [](float x) { return jnf(2, x); }, [](double x) { return jn(2, x); }, false, true},
-      {"besy0", [](float x) { return besy0_(&x); }, y0f, [](double x) { return y0(x); }, false, false},
-      {"besy1", [](float x) { return besy1_(&x); }, y1f, [](double x) { return y1(x); }, false, false},
-      {"besyn", [](float x) { return besyn_(&order_two, &x); },
-       [](float x) { return ynf(2, x); }, [](double x) { return yn(2, x); }, false, true},
+      {"besj0", [](float x) { return besj0_(&x); }, j0f, [](double x) { return j0(x); }, false,
+       false},
+      {"besj1", [](float x) { return besj1_(&x); }, j1f, [](double x) { return j1(x); }, false,
+       false},
+      {"besjn", [](float x) { return besjn_(&order_two, &x); }, [](float x) { return jnf(2, x); },
+       [](double x) { return jn(2, x); }, false, true},
+      {"besy0", [](float x) { return besy0_(&x); }, y0f, [](double x) { return y0(x); }, false,
+       false},
+      {"besy1", [](float x) { return besy1_(&x); }, y1f, [](double x) { return y1(x); }, false,
+       false},
+      {"besyn", [](float x) { return besyn_(&order_two, &x); }, [](float x) { return ynf(2, x); },
+       [](double x) { return yn(2, x); }, false, true},
       {"erf", [](float x) { return erf_(&x); }, erff, [](double x) { return erf(x); }, true, false},
-      {"erfc", [](float x) { return erfc_(&x); }, erfcf, [](double x) { return erfc(x); }, true, false},
+      {"erfc", [](float x) { return erfc_(&x); }, erfcf, [](double x) { return erfc(x); }, true,
+       false},
   };
 }
 

@@ -43,12 +43,16 @@ class shell_variable {
  public:
   explicit shell_variable(const char* value) {
     if (const char* old = std::getenv("SHELL")) old_ = old;
-    if (value != nullptr) setenv("SHELL", value, 1);
-    else unsetenv("SHELL");
+    if (value != nullptr)
+      setenv("SHELL", value, 1);
+    else
+      unsetenv("SHELL");
   }
   ~shell_variable() {
-    if (old_) setenv("SHELL", old_->c_str(), 1);
-    else unsetenv("SHELL");
+    if (old_)
+      setenv("SHELL", old_->c_str(), 1);
+    else
+      unsetenv("SHELL");
   }
   shell_variable(const shell_variable&) = delete;
   shell_variable& operator=(const shell_variable&) = delete;
@@ -174,7 +178,8 @@ TEST(CommandRunners, ReturnTheShellsWaitStatus) {
 }
 
 TEST(CommandRunners, SystemRefusesAnEmptyCommand) {
-  for (const std::string& text : {std::string(), std::string("     "), std::string("\0exit 3", 7)}) {
+  for (const std::string& text :
+       {std::string(), std::string("     "), std::string("\0exit 3", 7)}) {
     errno = 0;
     EXPECT_EQ(system_(text.data(), text.size()), -1021);
     EXPECT_EQ(errno, 1021);
@@ -268,7 +273,8 @@ TEST(CommandRunners, CommandStartsWithTheCallersSignalState) {
 }
 
 TEST(CommandRunners, ThousandCommandsLeaveNothingBehind) {
-  struct sigaction interrupt_before {}, quit_before {}, child_before {};
+  struct sigaction interrupt_before {
+  }, quit_before{}, child_before{};
   sigaction(SIGINT, nullptr, &interrupt_before);
   sigaction(SIGQUIT, nullptr, &quit_before);
   sigaction(SIGCHLD, nullptr, &child_before);
@@ -280,7 +286,8 @@ TEST(CommandRunners, ThousandCommandsLeaveNothingBehind) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  struct sigaction interrupt_after {}, quit_after {}, child_after {};
+  struct sigaction interrupt_after {
+  }, quit_after{}, child_after{};
   sigaction(SIGINT, nullptr, &interrupt_after);
   sigaction(SIGQUIT, nullptr, &quit_after);
   sigaction(SIGCHLD, nullptr, &child_after);
@@ -358,9 +365,8 @@ TEST(CommandRunners, AChildForkedDuringACommandHasTheSignalStateBefore) {
   ASSERT_EQ(mkfifo(started.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
   int32_t held_status = -1;
-  std::thread holder([&] {
-    held_status = run_sh("echo > '" + started + "'; read line < '" + release + "'");
-  });
+  std::thread holder(
+      [&] { held_status = run_sh("echo > '" + started + "'; read line < '" + release + "'"); });
   // Opened once the command writes to it: from here the command runs.
   const int started_end = open(started.c_str(), O_RDONLY);
   char byte = 0;
@@ -481,7 +487,12 @@ TEST(UnitsAndProcesses, EndingTheProcessKeepsUnitOutput) {
     int value;
   };
   const row rows[] = {
-      {"exit_", [] { const int32_t code = 7; exit_(&code); }, false, 7},
+      {"exit_",
+       [] {
+         const int32_t code = 7;
+         exit_(&code);
+       },
+       false, 7},
       {"abort_", [] { abort_(); }, true, SIGABRT},
   };
   for (const row& r : rows) {

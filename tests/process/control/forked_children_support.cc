@@ -34,12 +34,16 @@ void pause_a_millisecond() {
 
 // The children create helper threads, which ThreadSanitizer refuses after
 // a fork with threads unless told otherwise.
-extern "C" [[gnu::visibility("default")]] const char* __tsan_default_options() { return "die_after_fork=0"; }
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_options() {
+  return "die_after_fork=0";
+}
 
 // Nor leak checks in the children: at exit the runtime's unit that a
 // helper of the library waits for is left to that helper, which
 // LeakSanitizer cannot stop and look into.
-extern "C" [[gnu::visibility("default")]] int __lsan_is_turned_off() { return parent != 0 && getpid() != parent; }
+extern "C" [[gnu::visibility("default")]] int __lsan_is_turned_off() {
+  return parent != 0 && getpid() != parent;
+}
 
 extern "C" std::int32_t qel_test_start_thread(void (*body)()) {
   parent = getpid();
@@ -108,7 +112,8 @@ extern "C" bool qel_test_threads_counted() {
   std::fclose(stat);
   text[length] = '\0';
   const char* field = std::strrchr(text, ')');
-  for (int number = 3; field != nullptr && number <= 20; ++number) field = std::strchr(field + 1, ' ');
+  for (int number = 3; field != nullptr && number <= 20; ++number)
+    field = std::strchr(field + 1, ' ');
   return field != nullptr && std::strtol(field + 1, nullptr, 10) == 2;
 }
 

@@ -24,7 +24,6 @@ std::string value_of(const std::string& name, std::size_t name_len, std::size_t 
   return value;
 }
 
-
 class EnvironmentNames : public ::testing::Test {
  protected:
   void SetUp() override {

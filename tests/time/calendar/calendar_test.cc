@@ -327,7 +327,8 @@ TEST(ShortDate, WritesNineCharactersAndNeverPastAShorterVariable) {
     use_zone(new_york);
     fixed_clock clock(march_fifth);
     std::string report;
-    for (const std::size_t length : {std::size_t{12}, std::size_t{5}, std::size_t{0}, negative_length}) {
+    for (const std::size_t length :
+         {std::size_t{12}, std::size_t{5}, std::size_t{0}, negative_length}) {
       std::string buf(12, '?');
       date_(buf.data(), length);
       report += buf + "|";
@@ -347,8 +348,8 @@ std::tm reference_fields(std::time_t value) {
 
 time_array reference_array(std::time_t value) {
   const std::tm t = reference_fields(value);
-  return {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
-          t.tm_isdst};
+  return {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+          t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
 std::string reference_text(std::time_t value) {
@@ -387,14 +388,12 @@ const zone_step zone_steps[] = {
     {"set", [] { setenv("TZ", odd_zone, 1); }},
     {"set to another zone", [] { setenv("TZ", new_york, 1); }},
     {"put by the program", [] { putenv(put_entry); }},
-    {"rewritten in place, same length",
-     [] { std::memcpy(put_entry, "TZ=MST7MDT", 10); }},
+    {"rewritten in place, same length", [] { std::memcpy(put_entry, "TZ=MST7MDT", 10); }},
     {"unset", [] { unsetenv("TZ"); }},
     {"set after being unset", [] { setenv("TZ", odd_zone, 1); }},
     {"set to the empty string", [] { setenv("TZ", "", 1); }},
     {"set to a long value", [] { putenv(long_entry.data()); }},
-    {"long value rewritten in place",
-     [] { long_entry[long_entry.size() - 4] = '5'; }},
+    {"long value rewritten in place", [] { long_entry[long_entry.size() - 4] = '5'; }},
     {"set to a short value again", [] { setenv("TZ", utc, 1); }},
     {"set back", [] { setenv("TZ", odd_zone, 1); }},
     {"unset again", [] { unsetenv("TZ"); }},

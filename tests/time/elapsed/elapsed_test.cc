@@ -232,18 +232,29 @@ TEST(ClockMode, ChosenByPositiveCounts) {
     bool wall_clock;
   };
   static constexpr environment cases[] = {
-      {"4", nullptr, true},       {"0016", nullptr, true},   {"2x", nullptr, true},
-      {" 8", nullptr, true},      {"\t\n\v\f\r7", nullptr, true},
-      {"", nullptr, false},       {"0", nullptr, false},     {"000", nullptr, false},
-      {"+4", nullptr, false},     {"-4", nullptr, false},    {"0 5", nullptr, false},
-      {"0", "4", true},           {nullptr, "0016", true},   {"2", "0", true},
-      {nullptr, nullptr, false},  {"0", "0", false},         {"+4", "+4", false},
+      {"4", nullptr, true},
+      {"0016", nullptr, true},
+      {"2x", nullptr, true},
+      {" 8", nullptr, true},
+      {"\t\n\v\f\r7", nullptr, true},
+      {"", nullptr, false},
+      {"0", nullptr, false},
+      {"000", nullptr, false},
+      {"+4", nullptr, false},
+      {"-4", nullptr, false},
+      {"0 5", nullptr, false},
+      {"0", "4", true},
+      {nullptr, "0016", true},
+      {"2", "0", true},
+      {nullptr, nullptr, false},
+      {"0", "0", false},
+      {"+4", "+4", false},
       {"", "", false},
   };
   for (const environment& e : cases) {
-    SCOPED_TRACE(testing::Message() << "PARALLEL=" << (e.parallel ? e.parallel : "(unset)")
-                                    << " OMP_NUM_THREADS="
-                                    << (e.omp_num_threads ? e.omp_num_threads : "(unset)"));
+    SCOPED_TRACE(testing::Message()
+                 << "PARALLEL=" << (e.parallel ? e.parallel : "(unset)")
+                 << " OMP_NUM_THREADS=" << (e.omp_num_threads ? e.omp_num_threads : "(unset)"));
     in_child([&e] {
       set_or_unset("PARALLEL", e.parallel);
       set_or_unset("OMP_NUM_THREADS", e.omp_num_threads);
@@ -350,7 +361,8 @@ TEST_F(SecondsSinceMidnight, ComeFromOneReadingInSinglePrecision) {
   };
   for (const reading& r : cases) {
     SCOPED_TRACE(testing::Message() << r.local << " s, origin " << r.origin);
-    fixed_clock = {true, midnight + r.local,
+    fixed_clock = {true,
+                   midnight + r.local,
                    {midnight + r.local + r.later_seconds, r.microseconds}};
     EXPECT_EQ(secnds_(&r.origin), r.expected);
   }

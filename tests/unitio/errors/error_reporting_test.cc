@@ -37,7 +37,7 @@ static bool recording_writes = false;
 static bool stingy_writes = false;
 static std::vector<std::string> pieces_on_standard_error;
 extern "C" __attribute__((visibility("default"))) ssize_t write(int fd, const void* data,
-                                                               size_t length) {
+                                                                size_t length) {
   using function = ssize_t (*)(int, const void*, size_t);
   static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, "write"));
   static bool interrupt_next = true;
@@ -151,8 +151,14 @@ class captured_output {
       saved_[fd] = -1;
     }
   }
-  std::string standard_output() { restore(); return file_contents(path(STDOUT_FILENO)); }
-  std::string standard_error() { restore(); return file_contents(path(STDERR_FILENO)); }
+  std::string standard_output() {
+    restore();
+    return file_contents(path(STDOUT_FILENO));
+  }
+  std::string standard_error() {
+    restore();
+    return file_contents(path(STDERR_FILENO));
+  }
 
  private:
   std::string path(int fd) const { return scratch_ / ("fd" + std::to_string(fd)); }
@@ -184,8 +190,7 @@ TEST(ErrorLine, IsTheCallersTextThenTheMessageAndOneNewline) {
        "open failed: " + no_such_file + "\n"},
       {"separator in a padded variable", padded("open failed: ", 40), ENOENT,
        "open failed: " + no_such_file + "\n"},
-      {"name in a padded variable", padded("myprog", 40), ENOENT,
-       "myprog " + no_such_file + "\n"},
+      {"name in a padded variable", padded("myprog", 40), ENOENT, "myprog " + no_such_file + "\n"},
       {"name without a separator", "myprog", ENOENT, "myprog" + no_such_file + "\n"},
       {"text up to a NUL", "abc\0: junk"s, ENOENT, "abc" + no_such_file + "\n"},
       {"all blanks", "    ", ENOENT, no_such_file + "\n"},

@@ -14,12 +14,12 @@ using qelrt::access_mode;
 using qelrt::transfer_path;
 
 // The module's own names, which only an assembler label can spell.
-extern "C" void dotted_set_io_err_handler(const std::int64_t* unit, void (*handler)(),
-                                          std::int32_t* status)
-    __asm__("vel_io_handlers.set_io_err_handler_");
-extern "C" void dotted_get_io_err_handler(const std::int64_t* unit, std::intptr_t* handler,
-                                          std::int32_t* status)
-    __asm__("vel_io_handlers.get_io_err_handler_");
+extern "C" void dotted_set_io_err_handler(
+    const std::int64_t* unit, void (*handler)(),
+    std::int32_t* status) __asm__("vel_io_handlers.set_io_err_handler_");
+extern "C" void dotted_get_io_err_handler(
+    const std::int64_t* unit, std::intptr_t* handler,
+    std::int32_t* status) __asm__("vel_io_handlers.get_io_err_handler_");
 
 namespace {
 
@@ -30,9 +30,7 @@ volatile int handler_calls = 0;
 void first_handler() { handler_calls = 1; }
 void second_handler() { handler_calls = 2; }
 
-std::intptr_t address_of(handler procedure) {
-  return reinterpret_cast<std::intptr_t>(procedure);
-}
+std::intptr_t address_of(handler procedure) { return reinterpret_cast<std::intptr_t>(procedure); }
 
 struct procedure_names {
   const char* name;
@@ -103,8 +101,8 @@ TEST_F(IoErrorHandlers, FailuresLeaveHandlerAndUnitAlone) {
   for (const procedure_names& procedures : names) {
     for (const auto& c : cases) {
       for (const bool setting : {true, false}) {
-        SCOPED_TRACE(std::string(procedures.name) + ", " + (setting ? "set" : "get") +
-                     ": " + c.condition);
+        SCOPED_TRACE(std::string(procedures.name) + ", " + (setting ? "set" : "get") + ": " +
+                     c.condition);
         if (c.initialisation_failure != 0) {
           qelrt::testing::forget_initialisation();
           qelrt::testing::fail_next_initialisation(c.initialisation_failure);

@@ -23,8 +23,7 @@ inline constexpr std::int32_t closed_unit = 77;
 // A unit held while a test looks at its record.
 class held_record {
  public:
-  explicit held_record(std::int64_t number)
-      : status_(__f90_get_numbered_unit_r(&unit_, number)) {}
+  explicit held_record(std::int64_t number) : status_(__f90_get_numbered_unit_r(&unit_, number)) {}
   ~held_record() {
     if (status_ == 0) __f90_release_unit(unit_);
   }
@@ -51,8 +50,8 @@ class UnitTest : public ::testing::Test {
   }
 
   // Connects unit to a scratch file holding text.
-  void connect_file(std::int64_t unit, qelrt::access_mode mode,
-                    qelrt::transfer_path path_kind, const std::string& text = "") {
+  void connect_file(std::int64_t unit, qelrt::access_mode mode, qelrt::transfer_path path_kind,
+                    const std::string& text = "") {
     const std::string path = scratch.file(file_name(unit), text);
     ASSERT_EQ(qelrt::connect_file(unit, path.c_str(), mode, path_kind), 0);
     connected_.push_back(unit);
@@ -80,9 +79,7 @@ class UnitTest : public ::testing::Test {
   scratch_directory scratch;
 
  private:
-  static std::string file_name(std::int64_t unit) {
-    return "unit" + std::to_string(unit);
-  }
+  static std::string file_name(std::int64_t unit) { return "unit" + std::to_string(unit); }
 
   std::vector<std::int64_t> connected_;
 };

@@ -27,8 +27,7 @@ using qelrt::transfer_path;
 // for; the runtime's own fdopen calls are counted too.
 inline std::atomic<long> host_calls_of_fdopen{0};
 inline std::string last_fdopen_mode;
-extern "C" __attribute__((visibility("default"))) std::FILE* fdopen(int fd,
-                                                                    const char* mode) {
+extern "C" __attribute__((visibility("default"))) std::FILE* fdopen(int fd, const char* mode) {
   ++host_calls_of_fdopen;
   last_fdopen_mode = mode;
   using function = std::FILE* (*)(int, const char*);
@@ -50,13 +49,11 @@ inline int try_lock_elsewhere(std::FILE* stream) {
 // the released unit is tried from another thread first.
 inline std::atomic<bool> watch_releases{false};
 inline std::atomic<int> stream_lock_at_release{0};
-extern "C" __attribute__((visibility("default"))) void __f90_release_unit(
-    unit_record* unit) {
+extern "C" __attribute__((visibility("default"))) void __f90_release_unit(unit_record* unit) {
   if (watch_releases && unit->stream != nullptr)
     stream_lock_at_release = try_lock_elsewhere(unit->stream);
   using function = void (*)(unit_record*);
-  static const auto next =
-      reinterpret_cast<function>(dlsym(RTLD_NEXT, "__f90_release_unit"));
+  static const auto next = reinterpret_cast<function>(dlsym(RTLD_NEXT, "__f90_release_unit"));
   next(unit);
 }
 
@@ -65,9 +62,7 @@ namespace {
 constexpr int errno_before = 12345;
 constexpr std::int32_t injected = 1234;
 
-std::FILE* stream_at(std::intptr_t address) {
-  return reinterpret_cast<std::FILE*>(address);
-}
+std::FILE* stream_at(std::intptr_t address) { return reinterpret_cast<std::FILE*>(address); }
 
 // A pseudo-terminal whose slave side a test connects to a unit.
 class pseudo_terminal {

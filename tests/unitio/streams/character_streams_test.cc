@@ -21,10 +21,8 @@
 #include "unit_fixtures.h"
 
 QEL_COUNT_HOST_CALL(ssize_t, read, (int fd, void* bytes, size_t count), (fd, bytes, count))
-QEL_COUNT_HOST_CALL(ssize_t, write, (int fd, const void* bytes, size_t count),
-                    (fd, bytes, count))
-QEL_COUNT_HOST_CALL(off64_t, lseek64, (int fd, off64_t offset, int whence),
-                    (fd, offset, whence))
+QEL_COUNT_HOST_CALL(ssize_t, write, (int fd, const void* bytes, size_t count), (fd, bytes, count))
+QEL_COUNT_HOST_CALL(off64_t, lseek64, (int fd, off64_t offset, int whence), (fd, offset, whence))
 QEL_COUNT_HOST_CALL(int, fseeko64, (FILE * stream, off64_t offset, int whence),
                     (stream, offset, whence))
 
@@ -32,8 +30,7 @@ namespace {
 
 using namespace unit_test;
 
-const auto* const threaded_process =
-    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+const auto* const threaded_process = ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
 
 constexpr char byte_255 = static_cast<char>(0xFF);
 
@@ -126,11 +123,21 @@ TEST_F(CharacterFailures, InitialisationFailureIsReportedAndGetcGivesByte255) {
     ch = 'k';
     int status = 0;
     switch (routine) {
-      case 0: status = fgetc_(&any_unit, &ch, 1); break;
-      case 1: status = fputc_(&any_unit, &ch, 1); break;
-      case 2: status = flush_(&any_unit); break;
-      case 3: status = putc_(&ch, 1); break;
-      case 4: status = getc_(&ch, 1); break;
+      case 0:
+        status = fgetc_(&any_unit, &ch, 1);
+        break;
+      case 1:
+        status = fputc_(&any_unit, &ch, 1);
+        break;
+      case 2:
+        status = flush_(&any_unit);
+        break;
+      case 3:
+        status = putc_(&ch, 1);
+        break;
+      case 4:
+        status = getc_(&ch, 1);
+        break;
     }
     EXPECT_EQ(status, 1077) << "routine " << routine;
     EXPECT_EQ(errno, 1077) << "routine " << routine;
@@ -186,8 +193,8 @@ TEST_F(CharacterFailures, HostWriteErrorIsReported) {
   // /dev/full takes no byte: ENOSPC on write, and on the flush of a stream.
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  ASSERT_EQ(qelrt::connect_descriptor(unit, full, access_mode::write,
-                                      transfer_path::descriptor), 0);
+  ASSERT_EQ(qelrt::connect_descriptor(unit, full, access_mode::write, transfer_path::descriptor),
+            0);
   errno = 0;
   EXPECT_EQ(put(unit, 'x'), ENOSPC);
   EXPECT_EQ(errno, ENOSPC);
@@ -195,8 +202,8 @@ TEST_F(CharacterFailures, HostWriteErrorIsReported) {
 
   const int full_stream = open("/dev/full", O_WRONLY);
   ASSERT_GE(full_stream, 0);
-  ASSERT_EQ(qelrt::connect_descriptor(unit, full_stream, access_mode::write,
-                                      transfer_path::stream), 0);
+  ASSERT_EQ(qelrt::connect_descriptor(unit, full_stream, access_mode::write, transfer_path::stream),
+            0);
   EXPECT_EQ(put(unit, 'x'), 0);  // into the stream's buffer
   EXPECT_EQ(flush(unit), ENOSPC);
   EXPECT_EQ(errno, ENOSPC);
@@ -215,8 +222,7 @@ TEST_F(CharacterFailures, BufferThatCannotBeAllocatedIsEnomemAndTheReadingBitSta
   if (child == 0) {
     // Connected first: the unit's record is made then, its buffer only at
     // the first read.
-    if (connect("in", access_mode::read, transfer_path::descriptor, huge_buffer) != 0)
-      _exit(11);
+    if (connect("in", access_mode::read, transfer_path::descriptor, huge_buffer) != 0) _exit(11);
     if (!pointers_are_32_bits) {
       const rlimit limit{std::size_t{1} << 31, std::size_t{1} << 31};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
@@ -312,15 +318,15 @@ TEST_F(UnitTest, DescriptorUnitFillsItsBufferWithOneReadAndServesTheRestFromIt) 
 
 TEST_F(UnitTest, GetcReadsTheDefaultInputUnitAndMarksItsEndWithByte255) {
   write_file(file("in"), "q");
-  ASSERT_EQ(qelrt::connect_file(5, file("in").c_str(), access_mode::read,
-                                transfer_path::descriptor), 0);
+  ASSERT_EQ(
+      qelrt::connect_file(5, file("in").c_str(), access_mode::read, transfer_path::descriptor), 0);
   char ch = 0;
   EXPECT_EQ(getc_(&ch, 1), 0);
   EXPECT_EQ(ch, 'q');
   EXPECT_EQ(getc_(&ch, 1), end_of_file);
   EXPECT_EQ(ch, byte_255);
-  ASSERT_EQ(qelrt::connect_file(5, file("out").c_str(), access_mode::write,
-                                transfer_path::stream), 0);
+  ASSERT_EQ(qelrt::connect_file(5, file("out").c_str(), access_mode::write, transfer_path::stream),
+            0);
   ch = 'k';
   EXPECT_EQ(getc_(&ch, 1), 1029);
   EXPECT_EQ(errno, 1029);
@@ -328,16 +334,16 @@ TEST_F(UnitTest, GetcReadsTheDefaultInputUnitAndMarksItsEndWithByte255) {
 }
 
 TEST_F(UnitTest, PutcWritesTheDefaultOutputUnit) {
-  ASSERT_EQ(qelrt::connect_file(6, file("out").c_str(), access_mode::write,
-                                transfer_path::stream), 0);
+  ASSERT_EQ(qelrt::connect_file(6, file("out").c_str(), access_mode::write, transfer_path::stream),
+            0);
   const char text[] = "ok";
   EXPECT_EQ(putc_(text, 1), 0);
   EXPECT_EQ(putc_(text + 1, 1), 0);
   const std::int32_t default_output = 6;
   EXPECT_EQ(flush_(&default_output), 0);
   EXPECT_EQ(contents(file("out")), "ok");
-  ASSERT_EQ(qelrt::connect_file(6, file("out").c_str(), access_mode::read,
-                                transfer_path::stream), 0);
+  ASSERT_EQ(qelrt::connect_file(6, file("out").c_str(), access_mode::read, transfer_path::stream),
+            0);
   EXPECT_EQ(putc_(text, 1), 1028);
 }
 
@@ -565,8 +571,8 @@ TEST_F(UnitTest, GivingBackFailsOnAPipeAndLeavesTheBits) {
   const int fd = open(both_ways.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   close(ends[0]);
-  ASSERT_EQ(qelrt::connect_descriptor(unit, fd, access_mode::read_write,
-                                      transfer_path::descriptor), 0);
+  ASSERT_EQ(qelrt::connect_descriptor(unit, fd, access_mode::read_write, transfer_path::descriptor),
+            0);
   char ch = 0;
   ASSERT_EQ(get(unit, ch), 0);
   errno = 0;
@@ -771,9 +777,15 @@ TEST_P(Threads, ReadersWritersAndTellersKeepTheUnitWhole) {
     for (int i = 0; i < 2000 && !failed; ++i) {
       int status = 0;
       switch ((i + kind) % 3) {
-        case 0: status = get(unit, ch); break;
-        case 1: status = put(unit, '#'); break;
-        case 2: status = tell(unit) >= 0 ? 0 : 1; break;
+        case 0:
+          status = get(unit, ch);
+          break;
+        case 1:
+          status = put(unit, '#');
+          break;
+        case 2:
+          status = tell(unit) >= 0 ? 0 : 1;
+          break;
       }
       if (status != 0 && status != end_of_file) failed = true;
       const unit_record record = record_of(unit);

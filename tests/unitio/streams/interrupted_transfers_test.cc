@@ -37,8 +37,7 @@ ssize_t counted(ssize_t result) {
 }  // namespace
 
 // The runtime's calls of read and write come here first.
-extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* bytes,
-                                                               size_t count) {
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* bytes, size_t count) {
   static const auto next = next_definition<ssize_t (*)(int, void*, size_t)>("read");
   return counted(next(fd, bytes, count));
 }
@@ -53,8 +52,7 @@ namespace {
 
 using namespace unit_test;
 
-const auto* const threaded_process =
-    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+const auto* const threaded_process = ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
 
 // Every byte value but a few, so that a byte taken twice or skipped shows.
 std::string pattern(std::size_t size) {

@@ -20,8 +20,7 @@ namespace {
 
 using namespace unit_test;
 
-const auto* const threaded_process =
-    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+const auto* const threaded_process = ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
 
 class Positioning : public PathTest {};
 
@@ -198,9 +197,8 @@ const seek_sequence seek_sequences[] = {
     {"", "Rfirst C-3 Px Rsecond C0 C-20 C0 Py"},
 };
 
-class RelativeSeeks
-    : public UnitTest,
-      public ::testing::WithParamInterface<std::tuple<transfer_path, seek_width>> {
+class RelativeSeeks : public UnitTest,
+                      public ::testing::WithParamInterface<std::tuple<transfer_path, seek_width>> {
  protected:
   int seek_unit(std::int64_t offset, std::int32_t from) {
     if (std::get<1>(GetParam()) == seek_width::wide) return seek64(unit, offset, from);
@@ -271,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(seek_width::narrow, seek_width::wide)),
     [](const ::testing::TestParamInfo<std::tuple<transfer_path, seek_width>>& kind) {
       return std::string(std::get<0>(kind.param) == transfer_path::stream ? "stream"
-                                                                           : "descriptor") +
+                                                                          : "descriptor") +
              (std::get<1>(kind.param) == seek_width::wide ? "_fseeko64" : "_fseek");
     });
 

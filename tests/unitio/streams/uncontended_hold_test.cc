@@ -52,8 +52,7 @@ namespace {
 
 using namespace unit_test;
 
-const auto* const threaded_process =
-    ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
+const auto* const threaded_process = ::testing::AddGlobalTestEnvironment(new ThreadedProcess);
 
 constexpr std::int32_t descriptor_unit = 41;
 constexpr std::int32_t stream_unit = 42;
@@ -64,9 +63,11 @@ class UncontendedHold : public UnitTest {
   void SetUp() override {
     write_file(file("in"), std::string(64, 'r'));
     ASSERT_EQ(qelrt::connect_file(descriptor_unit, file("in").c_str(), access_mode::read,
-                                  transfer_path::descriptor, 4096), 0);
+                                  transfer_path::descriptor, 4096),
+              0);
     ASSERT_EQ(qelrt::connect_file(stream_unit, file("out").c_str(), access_mode::write,
-                                  transfer_path::stream, 4096), 0);
+                                  transfer_path::stream, 4096),
+              0);
     // The first read makes the unit's buffer; the first write the stream's.
     char ch = 0;
     ASSERT_EQ(get(descriptor_unit, ch), 0);

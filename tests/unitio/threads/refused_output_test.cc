@@ -205,7 +205,6 @@ TEST(RefusedOutput, AtTheEndOfTheProcessIsReportedOnStandardError) {
   }
 }
 
-
 // ---- Refusals met by the calls that write, and the bound on what is kept
 
 // Runs body in a child process (so that limits stay there) and hands back
@@ -226,8 +225,7 @@ std::optional<Outcome> measured_in_child(const std::function<Outcome()>& body) {
   const bool received = read(ends[0], &outcome, sizeof outcome) == sizeof outcome;
   close(ends[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || !received)
-    return std::nullopt;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || !received) return std::nullopt;
   return outcome;
 }
 
@@ -286,10 +284,10 @@ const refusal_case refusal_cases[] = {
      writer::characters, 1, 0},
     {"characters_descriptor_limit", refusing_file::size_limit, transfer_path::descriptor,
      writer::characters, 101, 0},
-    {"records_stream_full", refusing_file::full_device, transfer_path::stream,
-     writer::records, 5, 64},
-    {"records_stream_limit", refusing_file::size_limit, transfer_path::stream,
-     writer::records, 9, 28},
+    {"records_stream_full", refusing_file::full_device, transfer_path::stream, writer::records, 5,
+     64},
+    {"records_stream_limit", refusing_file::size_limit, transfer_path::stream, writer::records, 9,
+     28},
     {"records_descriptor_full", refusing_file::full_device, transfer_path::descriptor,
      writer::records, 5, 64},
     {"records_descriptor_limit", refusing_file::size_limit, transfer_path::descriptor,
@@ -338,8 +336,7 @@ TEST_P(RefusedWrites, AreReportedByTheCallThatMeetsThemAndWhatIsKeptIsBounded) {
       return fputc_(&number, &ch, 1);
     };
     std::int64_t call = 0;
-    for (; call < 1000 && outcome.first_status == 0; ++call)
-      outcome.first_status = write_one(call);
+    for (; call < 1000 && outcome.first_status == 0; ++call) outcome.first_status = write_one(call);
     outcome.first_refused = call;
     outcome.kept = qelrt::testing::kept_output_bytes(unit);
     for (std::int64_t later = 0; later < calls_after_refusal; ++later) {
@@ -382,7 +379,8 @@ TEST_P(RefusedWrites, AreReportedByTheCallThatMeetsThemAndWhatIsKeptIsBounded) {
   // order and once, then the write after the limit was lifted.
   std::string expected;
   for (std::int64_t call = 0; call + 1 < c.first_refused; ++call)
-    expected += c.kind == writer::records ? record_of(call) + "\n" : std::string(1, character_of(call));
+    expected +=
+        c.kind == writer::records ? record_of(call) + "\n" : std::string(1, character_of(call));
   expected += c.kind == writer::records ? record_of(-1) + "\n" : std::string(1, character_of(-1));
   EXPECT_EQ(contents(scratch / "limited"), expected);
 }

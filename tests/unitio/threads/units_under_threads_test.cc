@@ -61,35 +61,37 @@ int in_child(const std::function<int()>& body, std::chrono::milliseconds limit =
 TEST(UnitsUnderThreads, ForkWhileAnotherThreadWritesLeavesTheChildFree) {
   scratch_directory scratch;
   const std::string path = scratch / "written";
-  const int outcome = in_child([&] {
-    const std::int32_t unit = 40;
-    if (qelrt::connect_file(unit, path.c_str(), qelrt::access_mode::write,
-                            qelrt::transfer_path::stream) != 0)
-      return 1;
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-      const char ch = 'w';
-      while (!stop.load()) fputc_(&unit, &ch, 1);
-    });
-    int hung = 0;
-    for (int round = 0; round < 20; ++round) {
-      const std::int32_t child = fork_();
-      if (child == 0) {
-        mark_forked_child();
-        // Clean-up of every unit, the writer's included.
-        const std::int32_t done = 0;
-        exit_(&done);
-        _exit(4);
-      }
-      if (child < 0) return 2;
-      // Only a child that had to be killed hung; a leak checker may change
-      // the exit code of one whose writer thread vanished with the fork.
-      if (wait_at_most(child, 2s) == -1) ++hung;
-    }
-    stop.store(true);
-    writer.join();
-    return hung == 0 ? 0 : 3;
-  }, 60s);
+  const int outcome = in_child(
+      [&] {
+        const std::int32_t unit = 40;
+        if (qelrt::connect_file(unit, path.c_str(), qelrt::access_mode::write,
+                                qelrt::transfer_path::stream) != 0)
+          return 1;
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+          const char ch = 'w';
+          while (!stop.load()) fputc_(&unit, &ch, 1);
+        });
+        int hung = 0;
+        for (int round = 0; round < 20; ++round) {
+          const std::int32_t child = fork_();
+          if (child == 0) {
+            mark_forked_child();
+            // Clean-up of every unit, the writer's included.
+            const std::int32_t done = 0;
+            exit_(&done);
+            _exit(4);
+          }
+          if (child < 0) return 2;
+          // Only a child that had to be killed hung; a leak checker may change
+          // the exit code of one whose writer thread vanished with the fork.
+          if (wait_at_most(child, 2s) == -1) ++hung;
+        }
+        stop.store(true);
+        writer.join();
+        return hung == 0 ? 0 : 3;
+      },
+      60s);
   EXPECT_EQ(outcome, 0);
 }
 
