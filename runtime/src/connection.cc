@@ -66,7 +66,7 @@ void set_connection(unit_entry& entry, int fd, std::uint32_t bits, std::uint32_t
   entry.owns_file = owns_file;
   // isatty sets errno for a file; the caller's errno is its own.
   const errno_kept kept;
-  entry.flush_each_record = entry.number == 0 || isatty(fd) == 1;
+  entry.flush_each_record = entry.number == standard_error_unit || isatty(fd) == 1;
   entry.may_hold_output.store((bits & unit_writable) != 0);
 }
 

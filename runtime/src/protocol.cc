@@ -45,10 +45,10 @@ std::int64_t output_in_buffer(const unit_entry& entry) {
 // the file look like a failure.
 int flush_stream(unit_entry& entry) {
   if (entry.stream == nullptr) return 0;
-  const int caller_errno = errno;
-  errno = 0;
-  const int status = fflush_unlocked(entry.stream) == 0 ? 0 : protocol::host_failure();
-  if (status == 0) errno = caller_errno;
+  const int status = keeping_errno([&entry] {
+    errno = 0;
+    return fflush_unlocked(entry.stream) == 0 ? 0 : protocol::host_failure();
+  });
   if (on_kept_stream(entry)) clearerr_unlocked(entry.stream);
   return status;
 }
@@ -274,10 +274,10 @@ QELRT_EXPORT int seek(unit_record& unit, std::int64_t offset, int from,
 }
 
 QELRT_EXPORT std::int64_t tell(const unit_record& unit, std::int64_t largest_position) {
-  const int caller_errno = errno;
+  errno_kept kept;
   const std::int64_t position =
       logical_position(static_cast<const unit_entry&>(unit), largest_position);
-  if (position >= 0) errno = caller_errno;
+  if (position < 0) kept.failure(static_cast<int>(-position));
   return position;
 }
 
