@@ -31,7 +31,7 @@ namespace qelrt {
 // The caller holds the stream's lock (or is its only user).
 inline bool take_buffered_byte(std::FILE* stream, char* byte) {
 #if QEL_HAVE_GLIBC_STDIO_INTERNALS
-  if (stream->_IO_read_ptr < stream->_IO_read_end) {
+  if (stream->_IO_read_ptr < stream->_IO_read_end) [[likely]] {
     *byte = *stream->_IO_read_ptr++;
     return true;
   }
