@@ -34,8 +34,10 @@ flang_connection connection_of(std::int32_t unit, bool with_form) {
   return found;
 }
 
-void flush(std::int32_t unit) {
-  _FortranAioEndIoStatement(begin_flang_statement(_FortranAioBeginFlush, unit));
+// The FLUSH statement's IOSTAT: 0, the host's error number of the write
+// that failed, or one of flang's own.
+int flush(std::int32_t unit) {
+  return _FortranAioEndIoStatement(begin_flang_statement(_FortranAioBeginFlush, unit));
 }
 
 bool flush_if_open(std::int32_t unit) {
@@ -82,6 +84,18 @@ bool flush_flang_unit(std::int32_t unit) {
   if (!flang_program()) return false;
   const errno_kept kept;
   return flush_if_open(unit);
+}
+
+std::optional<int> flang_unit_flush_status(std::int32_t unit) {
+  if (!flang_program()) return std::nullopt;
+  const errno_kept kept;
+  const flang_connection found = connection_of(unit, false);
+  if (!found.open) return std::nullopt;
+  if (!found.writable) return 0;
+  const int iostat = flush(unit);
+  if (iostat == 0) return 0;
+  // flang's own numbers say no more than that the write failed.
+  return iostat > 0 && iostat < flang_own_iostat ? iostat : EIO;
 }
 
 bool flang_unit_walk::next(std::int32_t& unit) {

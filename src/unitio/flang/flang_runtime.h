@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "unitio/flang/flang_io_api.h"
@@ -77,6 +78,10 @@ void flush_flang_units();
 // Whether flang has unit open; its buffered output is written first when it
 // is open for writing.
 bool flush_flang_unit(std::int32_t unit);
+
+// The same for flush_: nothing when flang does not have the unit open,
+// else 0 or the error number of the write that failed. errno is left alone.
+std::optional<int> flang_unit_flush_status(std::int32_t unit);
 
 // How flang has a unit open, as its INQUIRE tells (all false for a unit it
 // does not have open, or in a process without flang). errno is left alone.

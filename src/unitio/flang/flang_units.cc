@@ -303,7 +303,9 @@ unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hid
 }
 
 unit_outcome flang_units::flush(std::int32_t unit) {
-  return flush_flang_unit(unit) ? unit_outcome::served(0) : unit_outcome::not_open_here();
+  const std::optional<int> status = flang_unit_flush_status(unit);
+  if (!status) return unit_outcome::not_open_here();
+  return unit_outcome::served(*status != 0 ? errno_status(*status) : 0);
 }
 
 // Streams are made for gfortran's units only: none is asked of flang.

@@ -1,9 +1,11 @@
 #include "unitio/gfortran/gfortran_units.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
 
@@ -16,6 +18,72 @@
 namespace {
 
 constexpr std::int32_t from_start = 0;
+
+// A write of the runtime's own buffer that failed inside a call the runtime
+// reported as done (its FPUTC writes the buffer when it is full, and drops
+// a failure there). Its number stays the unit's: every later character
+// write, flush and seek on the unit reports it, until the unit is closed (a
+// new OPEN is another descriptor or another file). At most this many units
+// at a time; a failure beyond them is reported by its own call only. The
+// lock is only tried, never waited for: a child forked while another thread
+// held it reports no kept failure rather than wait for good.
+struct refused_unit {
+  std::int32_t unit;
+  int descriptor;
+  dev_t device;
+  ino_t inode;
+  int failure;
+};
+
+constexpr int refused_unit_count = 8;
+constinit pthread_mutex_t refused_lock = PTHREAD_MUTEX_INITIALIZER;
+refused_unit refused_units[refused_unit_count];
+std::atomic<int> refused_kept{0};
+
+// The failures of a write that the file refused (not an interruption, nor
+// anything the runtime's other calls leave in errno).
+bool is_write_refusal(int failure) {
+  return failure == ENOSPC || failure == EFBIG || failure == EDQUOT || failure == EIO ||
+         failure == EPIPE;
+}
+
+void keep_refusal(std::int32_t unit, int descriptor, int failure) {
+  const errno_kept kept;
+  struct stat64 file = {};
+  if (fstat64(descriptor, &file) != 0 || pthread_mutex_trylock(&refused_lock) != 0) return;
+  refused_unit* slot = nullptr;
+  for (refused_unit& candidate : refused_units) {
+    if (candidate.failure != 0 && candidate.unit == unit) slot = &candidate;
+    if (slot == nullptr && candidate.failure == 0) slot = &candidate;
+  }
+  if (slot != nullptr) {
+    if (slot->failure == 0) refused_kept.fetch_add(1, std::memory_order_relaxed);
+    *slot = refused_unit{unit, descriptor, file.st_dev, file.st_ino, failure};
+  }
+  pthread_mutex_unlock(&refused_lock);
+}
+
+// The failure kept for the unit, on the descriptor it now has, or 0; a kept
+// one of an earlier OPEN is forgotten.
+int kept_refusal(std::int32_t unit, int descriptor) {
+  if (refused_kept.load(std::memory_order_relaxed) == 0) return 0;
+  const errno_kept kept;
+  if (pthread_mutex_trylock(&refused_lock) != 0) return 0;
+  int failure = 0;
+  for (refused_unit& slot : refused_units) {
+    if (slot.failure == 0 || slot.unit != unit) continue;
+    struct stat64 file = {};
+    if (slot.descriptor == descriptor && fstat64(descriptor, &file) == 0 &&
+        file.st_dev == slot.device && file.st_ino == slot.inode) {
+      failure = slot.failure;
+    } else {
+      slot.failure = 0;
+      refused_kept.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+  pthread_mutex_unlock(&refused_lock);
+  return failure;
+}
 
 // What this thread last saw of a unit it wrote to: its descriptor, access
 // mode and the logical position right after its last successful character
@@ -223,8 +291,18 @@ unit_outcome gfortran_units::write_character(std::int32_t unit, const char* ch,
     }
   }
   if (ch_len <= 0) return unit_outcome::served(0);
+  if (const int refused = kept_refusal(unit, found.view->descriptor); refused != 0) {
+    found.not_transferred();
+    return unit_outcome::served(errno_status(refused));
+  }
   std::int32_t status = 0;
   int failure = errno_of([&] { status = gfortran->put_character(&unit, ch, 1); });
+  // The runtime took the character, but a write of its buffer failed.
+  if (status == 0 && is_write_refusal(failure)) {
+    keep_refusal(unit, found.view->descriptor, failure);
+    found.not_transferred();
+    return unit_outcome::served(errno_status(failure));
+  }
   if (status != 0) {
     if (failure == 0) failure = EIO;
     found = look_at(*gfortran, unit, found.position, true);
@@ -245,6 +323,8 @@ unit_outcome gfortran_units::flush(std::int32_t unit) {
   const std::int32_t descriptor = gfortran->unit_descriptor(&unit);
   if (descriptor < 0) return unit_outcome::not_open_here();
   if (failure != 0) return unit_outcome::served(errno_status(failure));
+  if (const int refused = kept_refusal(unit, descriptor); refused != 0)
+    return unit_outcome::served(errno_status(refused));
   const int refused = refused_by_device(descriptor);
   return unit_outcome::served(refused != 0 ? errno_status(refused) : 0);
 }
@@ -276,6 +356,8 @@ unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int fr
   // The unit moves: this thread's next character looks at it afresh.
   view_of(unit).position = look_again;
   if (failure != 0) return unit_outcome::served(errno_status(failure));
+  if (const int refused = kept_refusal(unit, gfortran->unit_descriptor(&unit)); refused != 0)
+    return unit_outcome::served(errno_status(refused));
   const bool narrow = width == offset_width::narrow;
   constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
   // From the logical position the outcome is known beforehand: a 32-bit
