@@ -16,24 +16,25 @@ std::int64_t copied(Field value) {
   return static_cast<std::int64_t>(value);
 }
 
-// A 32-bit field of the record, widened; one the host keeps in 64 bits is
-// copied as it is.
-template <typename Field>
-std::int64_t zero_extended(Field value) {
+// A 32-bit field of the record, widened as a Narrow (zero- or
+// sign-extended); one the host keeps in 64 bits is copied as it is.
+template <typename Narrow, typename Field>
+std::int64_t widened(Field value) {
   static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
   if constexpr (sizeof(Field) == 8)
     return static_cast<std::int64_t>(value);
   else
-    return static_cast<std::uint32_t>(value);
+    return static_cast<Narrow>(value);
+}
+
+template <typename Field>
+std::int64_t zero_extended(Field value) {
+  return widened<std::uint32_t>(value);
 }
 
 template <typename Field>
 std::int64_t sign_extended(Field value) {
-  static_assert(sizeof(Field) == 4 || sizeof(Field) == 8);
-  if constexpr (sizeof(Field) == 8)
-    return static_cast<std::int64_t>(value);
-  else
-    return static_cast<std::int32_t>(value);
+  return widened<std::int32_t>(value);
 }
 
 // The thirteen elements in their order, each converted to the array's type.
