@@ -1,6 +1,9 @@
+#include <pthread.h>
+
 #include <cstdint>
 
 #include "frame/version.h"
+#include "qelrt/one_thread.h"
 #include "random/random.h"
 
 namespace {
@@ -13,10 +16,27 @@ constexpr double draw_range = 2147483647.0;
 
 // A non-zero flag restarts the sequence from that seed; null (an omitted
 // optional argument) or 0 takes the next value.
-std::int32_t draw(const std::int32_t* flag) {
+std::int32_t draw_alone(const std::int32_t* flag) {
   if (flag != nullptr && *flag != 0)
     __initstate(static_cast<std::uint32_t>(*flag), state, static_cast<std::int32_t>(sizeof state));
   return __random();
+}
+
+// Serialises the draws and re-seeds of several threads, so that together
+// they take the one sequence, each value once.
+pthread_mutex_t draw_lock = PTHREAD_MUTEX_INITIALIZER;
+
+[[gnu::noinline]] std::int32_t draw_locked(const std::int32_t* flag) {
+  pthread_mutex_lock(&draw_lock);
+  const std::int32_t value = draw_alone(flag);
+  pthread_mutex_unlock(&draw_lock);
+  return value;
+}
+
+// With one thread no other is drawing, and none can start before this
+// draw returns: the lock is left out for the whole call.
+inline std::int32_t draw(const std::int32_t* flag) {
+  return qelrt::one_thread() ? draw_alone(flag) : draw_locked(flag);
 }
 
 }  // namespace

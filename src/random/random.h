@@ -35,9 +35,10 @@ QEL_LOCAL generator_record* __randomjunk;
 
 // Buffers are arrays of 32-bit words; sizes are in bytes. initstate and
 // setstate return word 0 of the buffer left, or null on failure.
-// The generator is for one thread at a time. Unserialised draws and
-// re-seeds from several threads give arbitrary numbers but stay inside the
-// current buffer; a switch to a smaller buffer while others draw does not.
+// The generator is for one thread at a time; irand_, rand_ and drand_
+// serialise their calls. Unserialised draws and re-seeds from several
+// threads give arbitrary numbers but stay inside the current buffer; a
+// switch to a smaller buffer while others draw does not.
 QEL_LOCAL void __srandom(std::uint32_t seed) noexcept;
 QEL_LOCAL std::uint32_t* __initstate(std::uint32_t seed, std::uint32_t* buffer,
                                      std::int32_t size) noexcept;

@@ -1,11 +1,14 @@
-// irand_, rand_ and drand_ drawn from several threads while another one
-// re-seeds: the numbers may be anything, but every draw stays in its range
-// and inside the generator's memory (run under the sanitizers, a stray
-// position shows as a buffer overflow). The generator is built into this
-// program, so each round can start it as a fresh process would.
+// irand_, rand_ and drand_ drawn from several threads: together they draw
+// the one sequence, each value once, and a re-seed from another thread
+// keeps every draw in its range and inside the generator's memory (run
+// under the sanitizers, a stray position shows as a buffer overflow, an
+// unserialised draw as a race). The generator is built into this program,
+// so each round can start it as a fresh process would.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -97,18 +100,57 @@ Misses draw_while_reseeding(int reseeds) {
   return misses;
 }
 
-class GeneratorUnderThreads : public FreshGenerator {
- protected:
-  void SetUp() override {
-    FreshGenerator::SetUp();  // TearDown runs after a skip too
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the generator is made for one thread: concurrent draws race on its "
-                    "state words by design, and ThreadSanitizer reports each of them";
-#endif
+// The draws of one routine after a seed, from threads threads of count
+// draws each, all started at once, sorted as doubles (each routine's values
+// convert exactly).
+template <auto routine>
+std::vector<double> sorted_draws_after_seed(int threads, int count) {
+  const std::int32_t seed = 42, next = 0;
+  routine(&seed);
+  std::vector<double> values(static_cast<std::size_t>(threads) * count);
+  std::latch start(threads);
+  std::vector<std::thread> drawers;
+  for (int t = 0; t < threads; ++t) {
+    drawers.emplace_back([&, t] {
+      start.arrive_and_wait();
+      double* const own = values.data() + static_cast<std::size_t>(t) * count;
+      for (int i = 0; i < count; ++i) own[i] = routine(&next);
+    });
   }
+  for (std::thread& drawer : drawers) drawer.join();
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+struct SharedRoutine {
+  const char* name;
+  std::vector<double> (*sorted_draws)(int threads, int count);
 };
 
+class GeneratorUnderThreads : public FreshGenerator {};
+
 }  // namespace
+
+TEST_F(GeneratorUnderThreads, ThreadsTogetherDrawEachValueOfTheSequenceOnce) {
+  constexpr int threads = 8, count = 4000;
+  static constexpr SharedRoutine routines[] = {
+      {"irand_", sorted_draws_after_seed<__irand_>},
+      {"rand_", sorted_draws_after_seed<__rand_>},
+      {"drand_", sorted_draws_after_seed<__drand_>},
+  };
+  for (const SharedRoutine& routine : routines) {
+    const std::vector<double> expected = routine.sorted_draws(1, threads * count);
+    const std::vector<double> drawn = routine.sorted_draws(threads, count);
+    std::vector<double> missing, repeated;
+    std::set_difference(expected.begin(), expected.end(), drawn.begin(), drawn.end(),
+                        std::back_inserter(missing));
+    std::set_difference(drawn.begin(), drawn.end(), expected.begin(), expected.end(),
+                        std::back_inserter(repeated));
+    EXPECT_TRUE(missing.empty() && repeated.empty())
+        << routine.name << ": " << missing.size() << " values of the sequence not drawn, "
+        << repeated.size() << " drawn that are not (or not that often) in it";
+  }
+}
 
 TEST_F(GeneratorUnderThreads, DrawsStayInRangeWhileAnotherThreadReseeds) {
   for (int round = 0; round < 20; ++round) {
