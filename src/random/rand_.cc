@@ -1,8 +1,10 @@
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "frame/version.h"
+#include "qelrt/after_fork.h"
 #include "qelrt/one_thread.h"
 #include "random/random.h"
 
@@ -23,10 +25,16 @@ std::int32_t draw_alone(const std::int32_t* flag) {
 }
 
 // Serialises the draws and re-seeds of several threads, so that together
-// they take the one sequence, each value once.
+// they take the one sequence, each value once. A fork waits for it, and the
+// child gets it back free; it takes part from the first draw that takes it.
 pthread_mutex_t draw_lock = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<bool> taking_part_in_forks{false};
 
 [[gnu::noinline]] std::int32_t draw_locked(const std::int32_t* flag) {
+  if (!taking_part_in_forks.load(std::memory_order_relaxed)) {
+    qelrt::after_fork::take_part(qelrt::after_fork::participant::random_draws, &draw_lock, nullptr);
+    taking_part_in_forks.store(true, std::memory_order_relaxed);
+  }
   pthread_mutex_lock(&draw_lock);
   const std::int32_t value = draw_alone(flag);
   pthread_mutex_unlock(&draw_lock);
@@ -37,6 +45,11 @@ pthread_mutex_t draw_lock = PTHREAD_MUTEX_INITIALIZER;
 // draw returns: the lock is left out for the whole call.
 inline std::int32_t draw(const std::int32_t* flag) {
   return qelrt::one_thread() ? draw_alone(flag) : draw_locked(flag);
+}
+
+// When the library is unloaded.
+[[gnu::destructor]] void leave_forks() {
+  qelrt::after_fork::leave(qelrt::after_fork::participant::random_draws);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ namespace qelrt::after_fork {
 // The participants, in the order their locks are taken. A thread holding
 // one of these locks takes only those further down (a forked child's exit
 // closes our units, which may initialise the runtime and reads its table,
-// under the helpers' lock; initialisation fills the table under its own),
+// under the helpers' lock; initialisation fills the table under its own;
+// a draw takes nothing more),
 // and keeps it for a bounded time (a helper gets half a second a unit) or,
 // at a forked child's exit, until the process ends: each wait of a fork
 // ends.
@@ -40,6 +41,7 @@ enum class participant {
   flush_helpers,   // libqel: the helpers of a forked child's flush points
   initialisation,  // libqelrt: its initialisation
   unit_table,      // libqelrt: additions to its unit table
+  random_draws,    // libqel: the draws of IRAND, RAND and DRAND
   count,
 };
 
