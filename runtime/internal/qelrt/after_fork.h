@@ -31,11 +31,10 @@ namespace qelrt::after_fork {
 // The participants, in the order their locks are taken. A thread holding
 // one of these locks takes only those further down (a forked child's exit
 // closes our units, which may initialise the runtime and reads its table,
-// under the helpers' lock; initialisation fills the table under its own;
-// a draw takes nothing more),
-// and keeps it for a bounded time (a helper gets half a second a unit) or,
-// at a forked child's exit, until the process ends: each wait of a fork
-// ends.
+// under the helpers' lock; initialisation fills the table under its own; a
+// draw takes nothing more), and keeps it for a bounded time (a helper gets
+// half a second a unit) or, at a forked child's exit, until the process
+// ends: each wait of a fork ends.
 enum class participant {
   commands,        // libqel: the signal state of running commands
   flush_helpers,   // libqel: the helpers of a forked child's flush points
