@@ -30,8 +30,8 @@ constexpr std::int32_t from_start = 0;
 struct refused_unit {
   std::int32_t unit;
   int descriptor;
-  dev_t device;
-  ino_t inode;
+  decltype(stat64::st_dev) device;
+  decltype(stat64::st_ino) inode;
   int failure;
 };
 
