@@ -12,11 +12,10 @@ namespace {
 // A Fortran procedure that takes the signal number by reference.
 using fortran_handler = void (*)(std::int32_t*);
 
-constexpr std::int32_t highest_signal = 45;
-
-// The Fortran procedure last recorded for each signal. Atomic so that a
-// delivery on another thread sees the entry written before the disposition.
-std::atomic<fortran_handler> dispatch[highest_signal + 1];
+// The Fortran procedure last recorded for each signal, one entry for every
+// number the host has (NSIG is one past SIGRTMAX). Atomic so that a delivery
+// on another thread sees the entry written before the disposition.
+std::atomic<fortran_handler> dispatch[NSIG];
 
 // The host's handler for every signal with a Fortran procedure.
 extern "C" void __sig_trap(int sig) {
@@ -32,7 +31,10 @@ extern "C" void __sig_trap(int sig) {
 extern "C" address_integer __signal_(const std::int32_t* signum, fortran_handler proc,
                                      const std::int32_t* flag) {
   const std::int32_t sig = *signum;
-  if (sig < 0 || sig > highest_signal) return -errno_status(EINVAL);
+  // SIGRTMAX is known only at run time; the table covers it.
+  if (sig < 0 || sig > SIGRTMAX || sig >= NSIG) return -errno_status(EINVAL);
+  // Any other flag would be installed as a handler address.
+  if (*flag > 1) return -errno_status(EINVAL);
   const fortran_handler earlier = dispatch[sig].load(std::memory_order_relaxed);
   void (*old)(int);
   if (*flag < 0) {

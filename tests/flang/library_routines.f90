@@ -74,7 +74,7 @@ contains
     call check(deliveries, 1, 'the Fortran handler ran')
     handler = transfer(c_funloc(on_signal), handler)
     call check(signal(sigusr1, on_signal, 0), handler, 'signal returns the Fortran handler')
-    call check(signal(46, on_signal, -1), -22_c_intptr_t, 'signal 46 (minus EINVAL)')
+    call check(signal(65, on_signal, -1), -22_c_intptr_t, 'signal 65 (minus EINVAL)')
 
     ! The same second on both sides, or the next one.
     before = time()

@@ -262,6 +262,8 @@ std::vector<SortCase> sort_cases() {
       sort32(-1, 4, std::nullopt),
       sort32(INT32_MIN, 4, std::nullopt),
       sort32(5, -4, std::nullopt),
+      sort32(INT32_MAX, 0, std::nullopt),
+      sort32(5, 0, std::nullopt),
       sort64(5, 4, counts{5, 4}, counts{5, 4}),
       sort64(two_to_32 + 3, 4, counts{two_to_32 + 3, 4}, counts{3, 4}),
       sort64(3, two_to_32 + 8, counts{3, two_to_32 + 8}, counts{3, 8}),
@@ -269,6 +271,8 @@ std::vector<SortCase> sort_cases() {
       sort64(-1, 4, std::nullopt, std::nullopt),
       sort64(5, -4, std::nullopt, std::nullopt),
       sort64(-two_to_32 + 3, 4, std::nullopt, counts{3, 4}),
+      sort64(int64_max, 0, std::nullopt, std::nullopt),
+      sort64(3, two_to_32, counts{3, two_to_32}, std::nullopt),
   };
 }
 
@@ -299,6 +303,20 @@ TEST(Sort, FortranComparisonOrdersTheArray) {
   qsort_(array, &len, &isize, compare_integers);
   EXPECT_EQ(std::vector<std::int32_t>(std::begin(array), std::end(array)),
             (std::vector<std::int32_t>{-40, -2, 0, 7, 7, 31}));
+}
+
+// Elements of no bytes leave nothing to order: the real sort returns at once
+// and never calls the comparison.
+long comparisons = 0;
+std::int32_t counting_comparison(const void*, const void*) { return ++comparisons, 0; }
+
+TEST(Sort, ElementsOfNoBytesAreNeverCompared) {
+  std::int32_t array[1] = {};
+  const std::int32_t len = 1000, isize = 0;
+  const std::int64_t len64 = 1000, isize64 = 0;
+  qsort_(array, &len, &isize, counting_comparison);
+  qsort64_(array, &len64, &isize64, counting_comparison);
+  EXPECT_EQ(comparisons, 0);
 }
 
 }  // namespace

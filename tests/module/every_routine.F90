@@ -233,7 +233,7 @@ contains
     previous = signal(sigusr1, on_signal, 0_i4)
     call check(previous == transfer(c_funloc(on_signal), previous), &
                'restoring the default gives back the handler')
-    call check(signal(46_i4, on_signal, -1_i4), -int(einval, ip), 'signal 46')
+    call check(signal(65_i4, on_signal, -1_i4), -int(einval, ip), 'signal 65')
     call check(signal(sigusr1, on_signal_without_intent, -1_i4), 0_ip, &
                'signal takes a handler without INTENT')
     call check(kill(getpid(), sigusr1), 0_i4, 'kill SIGUSR1 again')

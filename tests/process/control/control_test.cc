@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -545,15 +546,37 @@ TEST(Signals, KillStatus) {
 
 TEST(Signals, SleepReturnsTheSecondsLeft) {
   for (const int32_t itime : {0, -1, -2147483647 - 1}) EXPECT_EQ(sleep_(&itime), 0) << itime;
-  // Woken early by a signal, the rest is returned.
+  // Woken early by a signal, the rest is returned, rounded up.
   const int status = in_child([] {
     signal(SIGALRM, ignore_signal);
     alarm(1);
     const int32_t itime = 100;
     const int32_t left = sleep_(&itime);
-    _exit(left > 0 && left < 100 ? 0 : 1);
+    _exit(left > 0 && left <= 100 ? 0 : 1);
   });
   EXPECT_EQ(status, 0);
+}
+
+// A sleep cut with less than a second to go still reports time left: 0 would
+// say it slept it all.
+TEST(Signals, CutSleepRoundsTheRestUp) {
+  struct row {
+    int32_t itime;
+    long cut_after_us;
+    int32_t left;
+  };
+  for (const row& r : {row{1, 300000, 1}, row{2, 300000, 2}, row{2, 1300000, 1}}) {
+    const int status = in_child([&r] {
+      struct sigaction action {};
+      action.sa_handler = ignore_signal;  // no SA_RESTART: the sleep is cut
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGALRM, &action, nullptr);
+      const itimerval timer{{0, 0}, {r.cut_after_us / 1000000, r.cut_after_us % 1000000}};
+      setitimer(ITIMER_REAL, &timer, nullptr);
+      _exit(sleep_(&r.itime) == r.left ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0) << r.itime << " cut after " << r.cut_after_us << " us";
+  }
 }
 
 TEST(Signals, AlarmRunsItsProcedureWithTheSignalNumber) {

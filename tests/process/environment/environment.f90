@@ -98,6 +98,8 @@ program environment
   call check(deliveries, 1, 'the first handler did not')
   call check(signal(sigint, on_signal, 1), q, 'ignoring returns the handler')
   call check(raise(sigint), 0_c_int, 'raise an ignored SIGINT')
+  call check(signal(sigint, on_signal, 2), -22_c_intptr_t, 'flag 2 is refused')
+  call check(raise(sigint), 0_c_int, 'SIGINT is still ignored after flag 2')
   call check(signal(sigint, on_signal, 0), 1_c_intptr_t, 'restoring the default returns ignore')
-  call check(signal(46, on_signal, -1), -22_c_intptr_t, 'signal 46 is refused')
+  call check(signal(65, on_signal, -1), -22_c_intptr_t, 'a number above SIGRTMAX is refused')
 end program environment

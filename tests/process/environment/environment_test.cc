@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fortran_text.h"
+#include "host.h"
 
 namespace {
 
@@ -131,14 +132,46 @@ TEST_F(SignalDispatch, PreviousHandlingIsReturned) {
   EXPECT_EQ(install(SIGUSR1, first_procedure, 0), reinterpret_cast<intptr_t>(c_handler));
 }
 
-TEST_F(SignalDispatch, NumbersOutsideTheTableAreRefused) {
-  for (const int32_t signum : {-1, 46, 64, INT32_MIN, INT32_MAX}) {
+TEST_F(SignalDispatch, NumbersOutsideTheHostsSignalsAreRefused) {
+  for (const int32_t signum : {-1, SIGRTMAX + 1, 65, INT32_MIN, INT32_MAX}) {
     errno = 0;
     EXPECT_EQ(install(signum, first_procedure, -1), -EINVAL) << signum;
     EXPECT_EQ(errno, EINVAL) << signum;
   }
-  EXPECT_NE(install(45, first_procedure, 0), -EINVAL) << "45 is in the table";
-  std::signal(45, SIG_DFL);
+}
+
+// Every number up to SIGRTMAX reaches its procedure, the real-time ones too.
+TEST_F(SignalDispatch, HighestSignalsReachTheirProcedure) {
+  for (const int32_t signum : {45, 46, SIGRTMAX - 1, SIGRTMAX}) {
+    first_calls = 0;
+    EXPECT_EQ(install(signum, first_procedure, -1), 0) << signum;
+    EXPECT_EQ(install(signum, first_procedure, -1), address_of(first_procedure)) << signum;
+    const int raised = std::raise(signum);
+    // qemu-user keeps the host's highest signals for itself: the PowerPC
+    // guest's cannot be raised there.
+    if (raised != 0 && pointers_are_32_bits && big_endian && signum > 46) {
+      std::signal(signum, SIG_DFL);
+      continue;
+    }
+    ASSERT_EQ(raised, 0) << signum;
+    EXPECT_EQ(first_calls, 1) << signum;
+    EXPECT_EQ(first_number, signum);
+    std::signal(signum, SIG_DFL);
+  }
+}
+
+// A flag above 1 is no disposition: refused, and the handling in force stays.
+TEST_F(SignalDispatch, FlagsAboveOneAreRefused) {
+  install(SIGUSR1, first_procedure, -1);
+  for (const int32_t flag : {2, 3, 100, INT32_MAX}) {
+    errno = 0;
+    EXPECT_EQ(install(SIGUSR1, second_procedure, flag), -EINVAL) << flag;
+    EXPECT_EQ(errno, EINVAL) << flag;
+  }
+  ASSERT_EQ(std::raise(SIGUSR1), 0);
+  EXPECT_EQ(first_calls, 1);
+  EXPECT_EQ(second_calls, 0);
+  EXPECT_EQ(install(SIGUSR1, first_procedure, 0), address_of(first_procedure));
 }
 
 TEST_F(SignalDispatch, HostRefusalGivesMinusOne) {
