@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "frame/runtime.h"

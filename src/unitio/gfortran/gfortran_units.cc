@@ -63,10 +63,14 @@ void keep_refusal(std::int32_t unit, int descriptor, int failure) {
   pthread_mutex_unlock(&refused_lock);
 }
 
+// Whether any unit has a failure kept: the one look the character path
+// makes while none has.
+bool refusals_kept() { return refused_kept.load(std::memory_order_relaxed) != 0; }
+
 // The failure kept for the unit, on the descriptor it now has, or 0; a kept
 // one of an earlier OPEN is forgotten.
 int kept_refusal(std::int32_t unit, int descriptor) {
-  if (refused_kept.load(std::memory_order_relaxed) == 0) return 0;
+  if (!refusals_kept()) return 0;
   const errno_kept kept;
   if (pthread_mutex_trylock(&refused_lock) != 0) return 0;
   int failure = 0;
@@ -356,8 +360,10 @@ unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int fr
   // The unit moves: this thread's next character looks at it afresh.
   view_of(unit).position = look_again;
   if (failure != 0) return unit_outcome::served(errno_status(failure));
-  if (const int refused = kept_refusal(unit, gfortran->unit_descriptor(&unit)); refused != 0)
-    return unit_outcome::served(errno_status(refused));
+  // The descriptor is asked for only while some unit has a failure kept.
+  if (refusals_kept())
+    if (const int refused = kept_refusal(unit, gfortran->unit_descriptor(&unit)); refused != 0)
+      return unit_outcome::served(errno_status(refused));
   const bool narrow = width == offset_width::narrow;
   constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
   // From the logical position the outcome is known beforehand: a 32-bit
