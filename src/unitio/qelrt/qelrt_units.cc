@@ -1,8 +1,5 @@
 #include "unitio/qelrt/qelrt_units.h"
 
-#include <cerrno>
-
-#include "frame/runtime.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
 
@@ -12,25 +9,17 @@ namespace {
 // the number in place of a position.
 enum class failure_as { status, negated };
 
-// The failure of the lookup or of our runtime's initialisation, served as
-// the operation gives it, in errno as well.
-unit_outcome failed(int failure, failure_as given) {
-  errno = failure;
-  return unit_outcome::served(given == failure_as::status ? failure : -failure);
-}
-
 // Runs work on the unit when our runtime has it open: served with what work
-// gives, or with the failure of the lookup (which initialises the runtime
-// first); not open here when our runtime does not serve the unit. A
-// negative number is never ours, once the runtime is initialised.
+// gives, or with the failure of the lookup, which initialises the runtime
+// first (in errno as well); not open here when our runtime does not serve
+// the unit. A negative number is never ours: the guard holds nothing.
 template <typename Work>
 unit_outcome on_held_unit(std::int32_t number, Work work, failure_as given = failure_as::status) {
-  if (number < 0) [[unlikely]] {
-    if (const std::int32_t status = initialise_runtime(); status != 0) return failed(status, given);
-    return unit_outcome::not_open_here();
-  }
   unit_guard held(number);
-  if (held.failed()) return failed(held.status(), given);
+  if (held.failed()) {
+    const int failure = held.failure_in_errno();
+    return unit_outcome::served(given == failure_as::status ? failure : -failure);
+  }
   if (!held.is_open()) return unit_outcome::not_open_here();
   return unit_outcome::served(work(held.unit()));
 }
