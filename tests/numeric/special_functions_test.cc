@@ -81,6 +81,8 @@ TEST(BesselFunctions, OrdersOfEveryIntegerHaveTheirValue) {
            BesselCase{INT_MIN + 1, 0.0, -0.0, infinity},
            BesselCase{INT_MAX, 1.0, 0.0, -infinity},
            BesselCase{INT_MAX, 1e6, 0.0, -infinity},
+           BesselCase{INT_MIN, 2e9, 0.0, -infinity},
+           BesselCase{INT_MAX, -2.147e9, -0.0, nan},
            BesselCase{INT_MAX, -1.0, -0.0, nan},
            BesselCase{-2, 1.0, j2, y2},
            BesselCase{2, 1.0, j2, y2},
@@ -107,12 +109,14 @@ TEST(BesselFunctions, OrdersOfEveryIntegerHaveTheirValue) {
 }
 
 // Just beyond the orders handed on as they are, the values are the C
-// library's, bit for bit, whether its limit is taken or it is asked.
+// library's, bit for bit, whether its limit is taken or it is asked: also
+// just below the order, where the values come into range.
 TEST(BesselFunctions, LargeOrdersKeepTheCLibrarysValues) {
   if (bessel_limited) GTEST_SKIP() << "the emulator cannot run the C library's jn and yn";
   for (const int32_t n : {2049, -2049, 2050, -2050, 3001, -3001, 10000, -10000}) {
-    for (const double x :
-         {0.0, -0.0, 1e-5, -1e-5, 1.0, -1.0, 512.0, -512.0, 700.0, 2500.0, -2500.0, 30000.0}) {
+    const double m = std::abs(n);
+    for (const double x : {0.0, -0.0, 1e-5, -1e-5, 1.0, -1.0, 512.0, -512.0, 700.0, 2500.0, -2500.0,
+                           30000.0, 0.8 * m, 0.9 * m, -0.9 * m, 0.95 * m, 0.99 * m, m - 1.5, m}) {
       SCOPED_TRACE(::testing::Message() << "order " << n << " at " << x);
       const float xf = static_cast<float>(x);
       EXPECT_TRUE(same_value(dbesjn_(&n, &x), jn(n, x)));
