@@ -4,9 +4,11 @@
 ! every later character write and flush on the unit; a unit opened anew on
 ! another file starts clean. A character the runtime's buffer took before
 ! its write failed was reported 0 at its call: only the call that meets
-! the failure can say so. With the argument "device", /dev/full only: flang's
-! own CLOSE of a file its write was refused on stops the program with an
-! internal error, whatever the library does.
+! the failure can say so. flang's own CLOSE of a file its write was refused
+! on stops the program with an internal error, whatever the library does, and
+! so does its clean-up at the end: with the argument "device" the program
+! tries /dev/full only; with "limit" the file only, leaving the refused unit
+! open, checking a new unit instead, and ending with _exit.
 program refused_writes
   use checks
   use, intrinsic :: iso_c_binding, only: c_int, c_long, c_intptr_t
@@ -22,8 +24,12 @@ program refused_writes
       integer(c_int), value :: number
       integer(c_intptr_t), value :: handler
     end function c_signal
+    subroutine c_exit(status) bind(c, name='_exit')
+      import :: c_int
+      integer(c_int), value :: status
+    end subroutine c_exit
   end interface
-  integer, external :: fputc, flush
+  integer, external :: fputc, flush, unlink
   integer(c_int), parameter :: rlimit_fsize = 1, sigxfsz = 25
   integer(c_intptr_t), parameter :: ignored = 1
   integer, parameter :: efbig = 27, enospc = 28, limit = 10000, characters = 3 * limit
@@ -36,6 +42,10 @@ program refused_writes
                'setrlimit')
     call refusals_stay_the_units('refused_writes.dat', efbig)
   end if
+  if (which == 'limit') then
+    call check(unlink('refused_writes.dat'), 0, 'unlink')
+    call c_exit(0_c_int)
+  end if
   call refusals_stay_the_units('/dev/full', enospc)
 
 contains
@@ -43,7 +53,7 @@ contains
   subroutine refusals_stay_the_units(path, refusal)
     character(len=*), intent(in) :: path
     integer, intent(in) :: refusal
-    integer :: i, status, first_refused, refused
+    integer :: i, status, first_refused, refused, anew
 
     open (10, file=path, status='unknown')
     first_refused = 0
@@ -57,20 +67,24 @@ contains
     end do
     ! gfortran's FPUTC writes its buffer: the call that meets the refusal
     ! says so, and each one after it (flang writes at its FLUSH).
-    if (which /= 'device') call check(first_refused /= 0, 'a refused fputc on '//path)
+    if (which == ' ') call check(first_refused /= 0, 'a refused fputc on '//path)
     if (first_refused /= 0) then
       call check(refused, characters - first_refused + 1, 'fputc refused after the first, '//path)
       if (path /= '/dev/full') &
         call check(first_refused > limit, 'the first refused fputc is past the limit')
     end if
     call check(flush(10), refusal, 'flush after the refusal, '//path)
-    close (10, iostat=status)
+    anew = 11
+    if (which /= 'limit') then
+      close (10, iostat=status)
+      anew = 10
+    end if
 
-    open (10, file='refused_writes.next', status='replace')
-    call check(fputc(10, 'y'), 0, 'fputc on a unit opened anew')
-    call check(flush(10), 0, 'flush of a unit opened anew')
-    close (10, status='delete')
-    if (path /= '/dev/full') then
+    open (anew, file='refused_writes.next', status='replace')
+    call check(fputc(anew, 'y'), 0, 'fputc on a unit opened anew')
+    call check(flush(anew), 0, 'flush of a unit opened anew')
+    close (anew, status='delete')
+    if (path /= '/dev/full' .and. which /= 'limit') then
       open (10, file=path)
       close (10, status='delete')
     end if
