@@ -28,6 +28,7 @@ flang_connection connection_of(std::int32_t unit, bool with_form) {
     const inquired_text form(inquiry, "FORM");
     const inquired_text access(inquiry, "ACCESS");
     found.formatted_records = form.value() == "FORMATTED" && access.value() != "DIRECT";
+    found.unformatted_stream = form.value() == "UNFORMATTED" && access.value() == "STREAM";
   }
   if (_FortranAioEndIoStatement(inquiry) != 0) return {};
   found.open = found.readable || found.writable;

@@ -92,5 +92,8 @@ struct flang_connection {
   // FORMATTED, with SEQUENTIAL or STREAM access: characters can pass one at
   // a time through its non-advancing READ and WRITE.
   bool formatted_records = false;
+  // UNFORMATTED with STREAM access: bytes pass one at a time through its
+  // unformatted READ and WRITE.
+  bool unformatted_stream = false;
 };
 flang_connection flang_unit_connection(std::int32_t unit);

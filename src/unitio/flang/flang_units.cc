@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -25,18 +27,75 @@ constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// What the character routines answer for a unit without passing a
-// character: not open here, the number to refuse it with, or 0 for CH of
-// length 0, which holds none; nothing when a character may pass in the
-// direction asked.
-std::optional<unit_outcome> no_transfer(std::int32_t unit, bool writing, hidden_length ch_len) {
-  if (!flang_transfers()) return unit_outcome::not_open_here();
-  const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return unit_outcome::not_open_here();
+// Whether flang's unformatted transfers of an item are in the process too.
+bool flang_byte_transfers() {
+  return _FortranAioBeginUnformattedOutput != nullptr &&
+         _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
+         _FortranAioInputDescriptor != nullptr;
+}
+
+// How a unit is connected, as INQUIRE ACCESS= tells: not_open for a unit
+// flang does not have open (UNDEFINED), or an INQUIRE flang refused.
+enum class flang_access { not_open, sequential, stream, direct };
+
+flang_access access_named(std::string_view access) {
+  if (access == "SEQUENTIAL") return flang_access::sequential;
+  if (access == "STREAM") return flang_access::stream;
+  if (access == "DIRECT") return flang_access::direct;
+  return flang_access::not_open;
+}
+
+// INQUIRE (unit, ACCESS=), the one question the character routines ask
+// before their transfer: the unit is open, and the transfer cannot make a
+// file (flang opens a unit number no OPEN named as fort.N).
+flang_access access_of(std::int32_t unit) {
+  const errno_kept kept;
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  const inquired_text access(inquiry, "ACCESS");
+  if (_FortranAioEndIoStatement(inquiry) != 0) return flang_access::not_open;
+  return access_named(access.value());
+}
+
+// The stream units last seen unformatted, by unit number. Only a guess: a
+// transfer in the other form fails before it moves anything, and is then
+// made in the right one, so a unit closed and opened again in the other
+// form costs one failed statement.
+class unformatted_streams {
+ public:
+  static bool guessed(std::int32_t unit) {
+    return slot(unit).load(std::memory_order_relaxed) == mark(unit);
+  }
+  static void seen(std::int32_t unit, bool unformatted) {
+    std::atomic<std::int64_t>& held = slot(unit);
+    if (unformatted) {
+      held.store(mark(unit), std::memory_order_relaxed);
+    } else {
+      std::int64_t expected = mark(unit);
+      held.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+    }
+  }
+
+ private:
+  static constexpr std::size_t slots = 64;
+  // Never 0, the mark of an empty slot.
+  static std::int64_t mark(std::int32_t unit) {
+    return (std::int64_t{1} << 32) | std::uint32_t(unit);
+  }
+  static std::atomic<std::int64_t>& slot(std::int32_t unit) {
+    return table_[std::uint32_t(unit) % slots];
+  }
+  static inline std::atomic<std::int64_t> table_[slots] = {};
+};
+
+// What the character routines answer for an open unit without passing a
+// character: the number to refuse it with, or 0 for CH of length 0, which
+// holds none; nothing when a character may pass in the direction asked.
+std::optional<int> no_transfer(const flang_connection& connection, bool writing,
+                               hidden_length ch_len) {
   if (!(writing ? connection.writable : connection.readable))
-    return unit_outcome::served(errno_status(writing ? error_not_writable : error_not_readable));
-  if (!connection.formatted_records) return unit_outcome::served(errno_status(EBADF));
-  if (ch_len <= 0) return unit_outcome::served(0);
+    return errno_status(writing ? error_not_writable : error_not_readable);
+  if (!connection.formatted_records && !connection.unformatted_stream) return errno_status(EBADF);
+  if (ch_len <= 0) return 0;
   return std::nullopt;
 }
 
@@ -45,14 +104,19 @@ std::optional<unit_outcome> no_transfer(std::int32_t unit, bool writing, hidden_
 int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno : EIO); }
 
 // Begins the non-advancing formatted WRITE or READ of one character on
-// unit, its errors (and, for a READ, its END= and EOR=) handed back; errno
-// is cleared, for statement_failure.
-flang_statement* begin_transfer(std::int32_t unit, bool writing) {
+// unit, or the unformatted one, its errors (and, for a READ, its END= and
+// EOR=) handed back; errno is cleared, for statement_failure.
+flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted) {
   errno = 0;
-  flang_statement* const statement =
-      writing ? _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
-                                                        nullptr, unit, nullptr, 0)
-              : _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
+  flang_statement* statement = nullptr;
+  if (!formatted)
+    statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
+                        : _FortranAioBeginUnformattedInput(unit, nullptr, 0);
+  else if (writing)
+    statement = _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
+                                                        nullptr, unit, nullptr, 0);
+  else
+    statement = _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
                                                        unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
   return statement;
@@ -60,6 +124,76 @@ flang_statement* begin_transfer(std::int32_t unit, bool writing) {
 
 void advance_no(flang_statement* statement) {
   _FortranAioSetAdvance(statement, no_advance, sizeof no_advance - 1);
+}
+
+// One character's READ: flang's IOSTAT, the character in byte when 0. A
+// formatted record ends in a newline.
+int read_one(std::int32_t unit, bool formatted, char& byte) {
+  flang_statement* const statement = begin_transfer(unit, false, formatted);
+  if (formatted) {
+    advance_no(statement);
+    _FortranAioInputAscii(statement, &byte, 1);
+  } else {
+    _FortranAioInputDescriptor(statement, flang_item{&byte});
+  }
+  const int iostat = _FortranAioEndIoStatement(statement);
+  if (iostat != flang_end_of_record) return iostat;
+  byte = '\n';
+  return 0;
+}
+
+// One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
+// the end of the record that the characters before it began.
+int write_one(std::int32_t unit, bool formatted, const char* ch) {
+  flang_statement* const statement = begin_transfer(unit, true, formatted);
+  if (!formatted) {
+    char byte = *ch;
+    _FortranAioOutputDescriptor(statement, flang_item{&byte});
+  } else if (*ch != '\n') {
+    advance_no(statement);
+    _FortranAioOutputAscii(statement, ch, 1);
+  }
+  return _FortranAioEndIoStatement(statement);
+}
+
+// Passes one character, in the form the unit was last seen in; a transfer
+// refused for its form is made in the other. Flang's IOSTAT, or not open.
+template <class Transfer>
+std::optional<int> transfer_one(std::int32_t unit, Transfer transfer) {
+  const flang_access access = access_of(unit);
+  if (access == flang_access::not_open) return std::nullopt;
+  // A sequential unit passes characters only formatted, and a direct one
+  // none: the refusals below say why.
+  if (access == flang_access::direct) return flang_own_iostat;
+  bool formatted = access == flang_access::sequential || !unformatted_streams::guessed(unit);
+  if (!formatted && !flang_byte_transfers()) return flang_own_iostat;
+  int iostat = transfer(formatted);
+  const bool other_form =
+      iostat == flang_formatted_on_unformatted || iostat == flang_unformatted_on_formatted;
+  if (other_form && access == flang_access::stream && flang_byte_transfers()) {
+    formatted = !formatted;
+    iostat = transfer(formatted);
+  }
+  if (access == flang_access::stream && iostat <= 0) unformatted_streams::seen(unit, !formatted);
+  return iostat;
+}
+
+// A transfer that failed: the host's error number where flang gives one,
+// else errno's, reported.
+int failure_of(int iostat, errno_kept& kept) {
+  if (iostat > 0 && iostat < flang_own_iostat) return kept.failure(iostat);
+  return statement_failure(kept);
+}
+
+// Why the unit passes no character in that direction (1028, 1029 or EBADF),
+// or status when it may; not open here when flang closed it meanwhile.
+unit_outcome refused_or_not_open(std::int32_t unit, bool writing, hidden_length ch_len,
+                                 int status) {
+  const flang_connection connection = flang_unit_connection(unit);
+  if (!connection.open) return unit_outcome::not_open_here();
+  if (const std::optional<int> refused = no_transfer(connection, writing, ch_len))
+    return unit_outcome::served(*refused);
+  return unit_outcome::served(status);
 }
 
 // Whether flang's INQUIRE of logical and integer specifiers is in the process.
@@ -104,6 +238,11 @@ flang_place place_of(std::int32_t unit) {
   return found;
 }
 
+// Whether flang's positions are those of a file: on its preconnected 0, 5
+// and 6 (neither name nor size, as flang_standard_descriptor tells them)
+// they count what passed since the program began.
+bool has_file_positions(const flang_place& place) { return place.named || place.size != -1; }
+
 // Ends a statement begun with errno cleared: 0, or an error number,
 // reported.
 int end_statement(flang_statement* statement, errno_kept& kept) {
@@ -146,13 +285,10 @@ auto with_unit_held(std::int32_t unit, Call call) {
 }
 
 // Whether flang's positions on an open unit are its file's: 0, or the
-// number to refuse it with. On its preconnected 0, 5 and 6 (neither name
-// nor size, as flang_standard_descriptor tells them) they count from where
-// the descriptor was when the program began; on a pipe or a terminal they
-// count what passed, and FSEEK "moves" the unit over output already
-// written. Every unit flang opened with OPEN has a descriptor.
+// number to refuse it with. On a pipe or a terminal they count what passed, and FSEEK "moves" the
+// unit over output already written. Every unit flang opened with OPEN has a descriptor.
 int own_positions_refused(std::int32_t unit, const flang_place& place) {
-  if (!place.named && place.size == -1) return EBADF;
+  if (!has_file_positions(place)) return EBADF;
   const int descriptor = fnum_(&unit);
   if (descriptor < 0) return EBADF;
   if (lseek(descriptor, 0, SEEK_CUR) == -1) return host_failure();
@@ -243,63 +379,132 @@ unit_outcome own_seek(std::int32_t unit, const flang_place& place, std::int64_t 
   return unit_outcome::served(own_move(unit, place, connection, before, offset, from, width));
 }
 
-// Moves an unformatted stream unit without flang's own FSEEK: 0 or an error
-// number.
-int stream_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
-                std::int64_t offset, int from, offset_width width) {
-  // A formatted stream file has records: after a POS= there, flang's
-  // READs take a newline for data or meet the end early, as the unit was
-  // before. A formatted WRITE, even one that transfers nothing, ends the
-  // file where it leaves the unit.
-  if (connection.formatted_records) return errno_status(EBADF);
-  if (!is_seek_origin(from)) return errno_status(EINVAL);
+// The target of a seek on a unit whose position and end flang tells, or
+// minus the error number.
+std::int64_t target_of(const flang_place& place, std::int64_t offset, int from,
+                       offset_width width) {
+  if (!is_seek_origin(from)) return -EINVAL;
   const std::int64_t base = from == SEEK_SET ? 0 : from == SEEK_CUR ? place.next - 1 : place.size;
   // No position, or no end, that flang knows.
-  if (base < 0) return errno_status(ESPIPE);
-  const std::int64_t target = seek_target(base, offset, width);
+  if (base < 0) return -ESPIPE;
+  return seek_target(base, offset, width);
+}
+
+// Moves an unformatted stream unit without flang's own FSEEK: 0 or an
+// error number. The program's own READ with POS= moves it (or, on a unit
+// open only for writing, its WRITE), one that transfers nothing and leaves
+// the file as it is.
+int stream_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+                std::int64_t offset, int from, offset_width width) {
+  const std::int64_t target = target_of(place, offset, from, width);
   if (target < 0) return errno_status(static_cast<int>(-target));
   return move_to(unit, target + 1, connection.readable);
+}
+
+// A statement of no items on the unit (REWIND, BACKSPACE, a formatted READ
+// that skips a record): flang's IOSTAT, errno as it was.
+int statement_of_no_items(std::int32_t unit, flang_statement* (*begin)(int, const char*, int)) {
+  const errno_kept kept;
+  flang_statement* const statement = begin(unit, nullptr, 0);
+  _FortranAioEnableHandlers(statement, true, true, true, false, false);
+  return _FortranAioEndIoStatement(statement);
+}
+
+flang_statement* begin_record_skip(int unit, const char*, int) {
+  return _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr, unit,
+                                                nullptr, 0);
+}
+
+// Moves a formatted sequential unit to the end of its file, as the
+// program's own statements would: REWIND, READs that skip every record up
+// to END, then BACKSPACE over the end of the file. 0 or an error number.
+int sequential_move_to_end(std::int32_t unit) {
+  errno_kept kept;
+  if (const int status = rewind(unit); status != 0) return status;
+  int iostat = 0;
+  while ((iostat = statement_of_no_items(unit, begin_record_skip)) == 0) {
+  }
+  if (iostat != flang_end_of_file) return failure_of(iostat, kept);
+  errno = 0;
+  iostat = statement_of_no_items(unit, _FortranAioBeginBackspace);
+  return iostat == 0 ? 0 : failure_of(iostat, kept);
+}
+
+// Moves a unit with records, sequential or formatted stream, without
+// flang's own FSEEK: 0 or an error number. What its records allow: to the
+// start (a REWIND), where it is (nothing moves), and, when sequential,
+// formatted and open for reading, to the end. Any other move is refused
+// with flang_no_such_move, the unit where it was. A POS= does not serve a
+// formatted stream: after one, flang-19's next READ meets the end or takes
+// a newline for data, and a formatted WRITE, even of nothing, ends the file
+// where it leaves the unit.
+int record_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+                std::int64_t offset, int from, offset_width width) {
+  if (from == SEEK_END && offset == 0) {
+    if (place.stream || !connection.formatted_records || !connection.readable)
+      return errno_status(flang_no_such_move);
+    return sequential_move_to_end(unit);
+  }
+  const std::int64_t target = target_of(place, offset, from, width);
+  if (target < 0) return errno_status(static_cast<int>(-target));
+  if (target == place.next - 1) return 0;
+  if (target == 0) return rewind(unit);
+  return errno_status(flang_no_such_move);
+}
+
+// INQUIRE (unit, POS=, ACCESS=), the one question of ftell_: the position,
+// or not open (-1).
+struct flang_tell {
+  std::int64_t next = -1;
+  flang_access access = flang_access::not_open;
+};
+
+flang_tell tell_of(std::int32_t unit) {
+  const errno_kept kept;
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  flang_tell found;
+  const bool answered = _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("POS"),
+                                                    found.next, sizeof found.next);
+  const inquired_text access(inquiry, "ACCESS");
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return {};
+  found.access = access_named(access.value());
+  return found;
+}
+
+bool is_standard_unit(std::int32_t unit) {
+  return unit == qelrt::standard_error_unit || unit == qelrt::standard_input_unit ||
+         unit == qelrt::standard_output_unit;
 }
 
 }  // namespace
 
 unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                          end_mark mark) {
-  if (const std::optional<unit_outcome> answer = no_transfer(unit, false, ch_len)) return *answer;
+  if (!flang_transfers()) return unit_outcome::not_open_here();
+  if (ch_len <= 0) return refused_or_not_open(unit, false, ch_len, 0);
   errno_kept kept;
-  flang_statement* const statement = begin_transfer(unit, false);
-  advance_no(statement);
   char byte = ' ';
-  _FortranAioInputAscii(statement, &byte, 1);
-  switch (_FortranAioEndIoStatement(statement)) {
-    case 0:
-      *ch = byte;
-      break;
-    case flang_end_of_record:
-      *ch = '\n';
-      break;
-    case flang_end_of_file:
-      mark_end(ch, mark);
-      return unit_outcome::served(end_of_file);
-    default:
-      mark_end(ch, mark);
-      return unit_outcome::served(statement_failure(kept));
+  const std::optional<int> iostat =
+      transfer_one(unit, [unit, &byte](bool formatted) { return read_one(unit, formatted, byte); });
+  if (!iostat) return unit_outcome::not_open_here();
+  if (*iostat == 0) {
+    *ch = byte;
+    return unit_outcome::served(0);
   }
-  return unit_outcome::served(0);
+  mark_end(ch, mark);
+  if (*iostat == flang_end_of_file) return unit_outcome::served(end_of_file);
+  return refused_or_not_open(unit, false, ch_len, failure_of(*iostat, kept));
 }
 
 unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  if (const std::optional<unit_outcome> answer = no_transfer(unit, true, ch_len)) return *answer;
+  if (!flang_transfers()) return unit_outcome::not_open_here();
+  if (ch_len <= 0) return refused_or_not_open(unit, true, ch_len, 0);
   errno_kept kept;
-  flang_statement* const statement = begin_transfer(unit, true);
-  // A newline is the end of the record that the characters before it began.
-  if (*ch != '\n') {
-    advance_no(statement);
-    _FortranAioOutputAscii(statement, ch, 1);
-  }
-  if (_FortranAioEndIoStatement(statement) != 0)
-    return unit_outcome::served(statement_failure(kept));
-  return unit_outcome::served(0);
+  const std::optional<int> iostat =
+      transfer_one(unit, [unit, ch](bool formatted) { return write_one(unit, formatted, ch); });
+  if (!iostat) return unit_outcome::not_open_here();
+  if (*iostat == 0) return unit_outcome::served(0);
+  return refused_or_not_open(unit, true, ch_len, failure_of(*iostat, kept));
 }
 
 unit_outcome flang_units::flush(std::int32_t unit) {
@@ -317,21 +522,28 @@ unit_outcome flang_units::seek(std::int32_t unit, std::int64_t offset, int from,
   const flang_place place = place_of(unit);
   if (!place.opened) return unit_outcome::not_open_here();
   if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
-  if (!place.stream) return unit_outcome::served(errno_status(EBADF));
+  if (place.direct || !has_file_positions(place)) return unit_outcome::served(errno_status(EBADF));
   const flang_connection connection = flang_unit_connection(unit);
   if (!connection.open) return unit_outcome::not_open_here();
+  if (!place.stream || connection.formatted_records)
+    return unit_outcome::served(record_move(unit, place, connection, offset, from, width));
   return unit_outcome::served(stream_move(unit, place, connection, offset, from, width));
 }
 
 unit_outcome flang_units::tell(std::int32_t unit, offset_width width) {
   if (!flang_inquires()) return unit_outcome::not_open_here();
-  const flang_place place = place_of(unit);
-  if (!place.opened) return unit_outcome::not_open_here();
-  if (flang_own_positions()) return own_tell(unit, place, width);
-  // flang answers POS= on other units too: a count that no statement of
-  // its own takes as a position.
-  if (!place.stream || place.next < 1) return unit_outcome::served(-errno_status(EBADF));
-  return unit_outcome::served(position_in(width, place.next - 1));
+  if (flang_own_positions() || is_standard_unit(unit)) {
+    const flang_place place = place_of(unit);
+    if (!place.opened) return unit_outcome::not_open_here();
+    if (flang_own_positions()) return own_tell(unit, place, width);
+    if (!has_file_positions(place)) return unit_outcome::served(-errno_status(EBADF));
+  }
+  const flang_tell found = tell_of(unit);
+  if (found.access == flang_access::not_open) return unit_outcome::not_open_here();
+  // A direct-access unit's next statement goes where its REC= says.
+  if (found.access == flang_access::direct || found.next < 1)
+    return unit_outcome::served(-errno_status(EBADF));
+  return unit_outcome::served(position_in(width, found.next - 1));
 }
 
 // The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still

@@ -15,7 +15,12 @@
 // gives EBADF.
 #pragma once
 
+#include <cerrno>
+
 #include "unitio/unit_provider.h"
+
+// The refusal of a move that a unit's records do not allow: ENOTSUP.
+inline constexpr int flang_no_such_move = ENOTSUP;
 
 // Its descriptors: of unit 0, 5 or 6 (2, 0 or 1) while it is still the one
 // flang preconnected; flang tells the descriptor of no other unit.
