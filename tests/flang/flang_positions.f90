@@ -19,6 +19,7 @@ program flang_positions
   call unformatted_streams_move_anywhere()
   call positions_beyond_32_bits()
   call other_units_have_no_position()
+  call units_have_their_files_status(2, .false.)
 
 contains
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -546,30 +547,47 @@ unit_outcome flang_units::tell(std::int32_t unit, offset_width width) {
   return unit_outcome::served(position_in(width, found.next - 1));
 }
 
-// The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still
-// the one flang preconnected: flang tells the descriptor of no other unit.
+// The descriptor of a unit: flang's own FNUM tells it where the program has
+// it (flang-22, when it calls one of the intrinsics that live with it);
+// else only that of unit 0, 5 or 6 (2, 0 or 1) while it is still the one
+// flang preconnected.
 unit_outcome flang_units::descriptor(std::int32_t unit) {
-  int descriptor = -1;
-  switch (unit) {
-    case qelrt::standard_error_unit:
-      descriptor = STDERR_FILENO;
-      break;
-    case qelrt::standard_input_unit:
-      descriptor = STDIN_FILENO;
-      break;
-    case qelrt::standard_output_unit:
-      descriptor = STDOUT_FILENO;
-      break;
-    default:
-      return unit_outcome::not_open_here();
-  }
   if (!flang_inquires()) return unit_outcome::not_open_here();
+  if (fnum_ != nullptr) {
+    if (!place_of(unit).opened) return unit_outcome::not_open_here();
+    const int descriptor = with_unit_held(unit, [&unit] { return fnum_(&unit); });
+    return descriptor < 0 ? unit_outcome::not_open_here() : unit_outcome::served(descriptor);
+  }
+  if (!is_standard_unit(unit)) return unit_outcome::not_open_here();
   // flang's OPEN names every file it connects but a scratch file, and knows
   // the size of every file it opens, a scratch file included: a unit with
   // neither name nor size is still the one on the standard descriptor.
   const flang_place place = place_of(unit);
-  if (!place.opened || place.named || place.size != -1) return unit_outcome::not_open_here();
-  return unit_outcome::served(descriptor);
+  if (!place.opened || has_file_positions(place)) return unit_outcome::not_open_here();
+  return unit_outcome::served(unit == qelrt::standard_input_unit    ? STDIN_FILENO
+                              : unit == qelrt::standard_output_unit ? STDOUT_FILENO
+                                                                    : STDERR_FILENO);
+}
+
+// The file's name as the OPEN gave it, INQUIRE NAME=: 1 when name holds it
+// (NUL-terminated), not open here when flang has no name for the unit or it
+// does not fit.
+unit_outcome flang_units::file_name(std::int32_t unit, char* name, std::size_t size) {
+  if (!flang_inquires() || size == 0) return unit_outcome::not_open_here();
+  const errno_kept kept;
+  bool named = false;
+  std::memset(name, ' ', size);
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  const bool answered =
+      _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("NAMED"), named) && named &&
+      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("NAME"), name, size);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return unit_outcome::not_open_here();
+  // Blank-padded; the last byte must be a blank to leave room for the NUL.
+  std::size_t length = size;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  if (length == 0 || length == size) return unit_outcome::not_open_here();
+  name[length] = '\0';
+  return unit_outcome::served(1);
 }
 
 bool flang_units::present() { return flang_program(); }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 
 #include "unitio/unit_provider.h"
 
@@ -42,6 +44,7 @@ inline constexpr int flang_no_such_move = ENOTSUP;
 // would, one that transfers nothing; any other unit of flang's gives EBADF.
 struct flang_units {
   QEL_UNIT_PROVIDER_OPERATIONS;
+  static unit_outcome file_name(std::int32_t unit, char* name, std::size_t size);
   static constexpr bool gives_streams = false;
   static constexpr bool keeps_standard_streams = true;
 };
