@@ -268,8 +268,12 @@ contains
   subroutine other_units_have_no_position()
     character(len=*), parameter :: path = 'flang_positions.other'
     call write_file(path, text)
+    ! A direct-access unit tells where its last record ended, and does not
+    ! move: its next statement goes where its REC= says.
     open (12, file=path, access='direct', form='formatted', recl=4)
-    call has_no_position(12, ebadf, 'a direct-access unit')
+    write (12, '(a)', rec=2) 'efgh'
+    call check(ftell(12), 8, 'ftell of a direct-access unit')
+    call check(fseek(12, 0, 0), ebadf, 'fseek of a direct-access unit')
     close (12, status='delete')
     call has_no_position(6, ebadf, 'preconnected unit 6')
     call has_no_position(13, ebadf, 'a unit not open')

@@ -23,8 +23,12 @@
 #include "unitio/flang/flang_io_api.h"
 
 // Whether the process has flang's I/O runtime: then units 0, 5 and 6, and
-// every unit opened with OPEN, are flang's.
-bool flang_program();
+// every unit opened with OPEN, are flang's. Inline: every operation asks.
+inline bool flang_program() {
+  return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&
+         _FortranAioEnableHandlers != nullptr && _FortranAioInquireCharacter != nullptr &&
+         _FortranAioEndIoStatement != nullptr;
+}
 
 // Begins a statement on unit whose errors come back from its end instead of
 // stopping the program (a negative number that is no NEWUNIT, for one).

@@ -21,46 +21,48 @@ namespace {
 bool flang_transfers() {
   return _FortranAioBeginExternalFormattedOutput != nullptr &&
          _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
-         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr && flang_program();
+         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr &&
+         _FortranAioInquireInteger64 != nullptr && flang_program();
 }
 
 constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// Whether flang's unformatted transfers of an item are in the process too.
+// Whether flang's unformatted transfers of an item, with POS=, are in the
+// process too.
 bool flang_byte_transfers() {
   return _FortranAioBeginUnformattedOutput != nullptr &&
          _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
-         _FortranAioInputDescriptor != nullptr;
+         _FortranAioInputDescriptor != nullptr && _FortranAioSetPos != nullptr;
 }
 
-// How a unit is connected, as INQUIRE ACCESS= tells: not_open for a unit
-// flang does not have open (UNDEFINED), or an INQUIRE flang refused.
-enum class flang_access { not_open, sequential, stream, direct };
-
-flang_access access_named(std::string_view access) {
-  if (access == "SEQUENTIAL") return flang_access::sequential;
-  if (access == "STREAM") return flang_access::stream;
-  if (access == "DIRECT") return flang_access::direct;
-  return flang_access::not_open;
+// An INQUIRE of unit. On a number that is not negative it cannot fail, so
+// it needs no handlers; on a negative one that no NEWUNIT gave it fails,
+// and its end says so.
+flang_statement* begin_inquiry(std::int32_t unit) {
+  if (unit < 0) return begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  return _FortranAioBeginInquireUnit(unit, nullptr, 0);
 }
 
-// INQUIRE (unit, ACCESS=), the one question the character routines ask
-// before their transfer: the unit is open, and the transfer cannot make a
-// file (flang opens a unit number no OPEN named as fort.N).
-flang_access access_of(std::int32_t unit) {
-  const errno_kept kept;
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
-  const inquired_text access(inquiry, "ACCESS");
-  if (_FortranAioEndIoStatement(inquiry) != 0) return flang_access::not_open;
-  return access_named(access.value());
+// INQUIRE (unit, POS=), the one question of ftell_ and of the character
+// routines before their transfer: the next byte, from 1, or -1 where flang
+// does not have the unit open (or knows no position for it). A transfer on
+// a unit number that no OPEN named would open it as fort.N.
+// An INQUIRE moves no file: errno stays as it was.
+std::int64_t next_byte_of(std::int32_t unit) {
+  flang_statement* const inquiry = begin_inquiry(unit);
+  std::int64_t next = -1;
+  const bool answered =
+      _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("POS"), next, sizeof next);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return -1;
+  return next;
 }
 
-// The stream units last seen unformatted, by unit number. Only a guess: a
+// The units last seen unformatted, by unit number. Only a guess: a
 // transfer in the other form fails before it moves anything, and is then
 // made in the right one, so a unit closed and opened again in the other
-// form costs one failed statement.
+// form costs one failed statement and starts clean.
 class unformatted_streams {
  public:
   static bool guessed(std::int32_t unit) {
@@ -106,14 +108,20 @@ int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno
 
 // Begins the non-advancing formatted WRITE or READ of one character on
 // unit, or the unformatted one, its errors (and, for a READ, its END= and
-// EOR=) handed back; errno is cleared, for statement_failure.
-flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted) {
-  errno = 0;
+// EOR=) handed back.
+flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted,
+                                std::int64_t next) {
   flang_statement* statement = nullptr;
-  if (!formatted)
+  if (!formatted) {
     statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
                         : _FortranAioBeginUnformattedInput(unit, nullptr, 0);
-  else if (writing)
+    _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
+    // Where the unit is: a unit that is not a stream refuses the statement
+    // for it, before it transfers anything.
+    _FortranAioSetPos(statement, next);
+    return statement;
+  }
+  if (writing)
     statement = _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
                                                         nullptr, unit, nullptr, 0);
   else
@@ -129,8 +137,8 @@ void advance_no(flang_statement* statement) {
 
 // One character's READ: flang's IOSTAT, the character in byte when 0. A
 // formatted record ends in a newline.
-int read_one(std::int32_t unit, bool formatted, char& byte) {
-  flang_statement* const statement = begin_transfer(unit, false, formatted);
+int read_one(std::int32_t unit, bool formatted, std::int64_t next, char& byte) {
+  flang_statement* const statement = begin_transfer(unit, false, formatted, next);
   if (formatted) {
     advance_no(statement);
     _FortranAioInputAscii(statement, &byte, 1);
@@ -145,8 +153,8 @@ int read_one(std::int32_t unit, bool formatted, char& byte) {
 
 // One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
 // the end of the record that the characters before it began.
-int write_one(std::int32_t unit, bool formatted, const char* ch) {
-  flang_statement* const statement = begin_transfer(unit, true, formatted);
+int write_one(std::int32_t unit, bool formatted, std::int64_t next, const char* ch) {
+  flang_statement* const statement = begin_transfer(unit, true, formatted, next);
   if (!formatted) {
     char byte = *ch;
     _FortranAioOutputDescriptor(statement, flang_item{&byte});
@@ -157,33 +165,38 @@ int write_one(std::int32_t unit, bool formatted, const char* ch) {
   return _FortranAioEndIoStatement(statement);
 }
 
-// Passes one character, in the form the unit was last seen in; a transfer
-// refused for its form is made in the other. Flang's IOSTAT, or not open.
+// Passes one character, in the form the unit was last seen in (a stream
+// unit's), formatted for any other; a transfer refused for its form is made
+// in the other. Flang's IOSTAT, or nothing for a unit flang does not have
+// open. A direct-access unit, and a sequential unformatted one, refuse
+// both, and the refusal says why.
 template <class Transfer>
 std::optional<int> transfer_one(std::int32_t unit, Transfer transfer) {
-  const flang_access access = access_of(unit);
-  if (access == flang_access::not_open) return std::nullopt;
-  // A sequential unit passes characters only formatted, and a direct one
-  // none: the refusals below say why.
-  if (access == flang_access::direct) return flang_own_iostat;
-  bool formatted = access == flang_access::sequential || !unformatted_streams::guessed(unit);
-  if (!formatted && !flang_byte_transfers()) return flang_own_iostat;
-  int iostat = transfer(formatted);
+  const std::int64_t next = next_byte_of(unit);
+  if (next < 1) {
+    // Open without a position flang knows, only formatted characters pass.
+    const flang_connection connection = flang_unit_connection(unit);
+    if (!connection.open) return std::nullopt;
+    return connection.formatted_records ? transfer(true, next) : flang_own_iostat;
+  }
+  const bool guessed_formatted = !flang_byte_transfers() || !unformatted_streams::guessed(unit);
+  bool formatted = guessed_formatted;
+  int iostat = transfer(formatted, next);
   const bool other_form =
       iostat == flang_formatted_on_unformatted || iostat == flang_unformatted_on_formatted;
-  if (other_form && access == flang_access::stream && flang_byte_transfers()) {
+  if (other_form && flang_byte_transfers()) {
     formatted = !formatted;
-    iostat = transfer(formatted);
+    iostat = transfer(formatted, next);
   }
-  if (access == flang_access::stream && iostat <= 0) unformatted_streams::seen(unit, !formatted);
+  // Only a guess that was wrong is written: the table stays shared.
+  if (iostat <= 0 && formatted != guessed_formatted) unformatted_streams::seen(unit, !formatted);
   return iostat;
 }
 
-// A transfer that failed: the host's error number where flang gives one,
-// else errno's, reported.
-int failure_of(int iostat, errno_kept& kept) {
-  if (iostat > 0 && iostat < flang_own_iostat) return kept.failure(iostat);
-  return statement_failure(kept);
+// A statement that failed: the host's error number where flang gives one,
+// else EIO (flang's own numbers say no more than that it failed), reported.
+int failure_of(int iostat) {
+  return errno_status(iostat > 0 && iostat < flang_own_iostat ? iostat : EIO);
 }
 
 // Why the unit passes no character in that direction (1028, 1029 or EBADF),
@@ -420,15 +433,13 @@ flang_statement* begin_record_skip(int unit, const char*, int) {
 // program's own statements would: REWIND, READs that skip every record up
 // to END, then BACKSPACE over the end of the file. 0 or an error number.
 int sequential_move_to_end(std::int32_t unit) {
-  errno_kept kept;
   if (const int status = rewind(unit); status != 0) return status;
   int iostat = 0;
   while ((iostat = statement_of_no_items(unit, begin_record_skip)) == 0) {
   }
-  if (iostat != flang_end_of_file) return failure_of(iostat, kept);
-  errno = 0;
+  if (iostat != flang_end_of_file) return failure_of(iostat);
   iostat = statement_of_no_items(unit, _FortranAioBeginBackspace);
-  return iostat == 0 ? 0 : failure_of(iostat, kept);
+  return iostat == 0 ? 0 : failure_of(iostat);
 }
 
 // Moves a unit with records, sequential or formatted stream, without
@@ -453,25 +464,6 @@ int record_move(std::int32_t unit, const flang_place& place, const flang_connect
   return errno_status(flang_no_such_move);
 }
 
-// INQUIRE (unit, POS=, ACCESS=), the one question of ftell_: the position,
-// or not open (-1).
-struct flang_tell {
-  std::int64_t next = -1;
-  flang_access access = flang_access::not_open;
-};
-
-flang_tell tell_of(std::int32_t unit) {
-  const errno_kept kept;
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
-  flang_tell found;
-  const bool answered = _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("POS"),
-                                                    found.next, sizeof found.next);
-  const inquired_text access(inquiry, "ACCESS");
-  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return {};
-  found.access = access_named(access.value());
-  return found;
-}
-
 bool is_standard_unit(std::int32_t unit) {
   return unit == qelrt::standard_error_unit || unit == qelrt::standard_input_unit ||
          unit == qelrt::standard_output_unit;
@@ -483,10 +475,11 @@ unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_len
                                          end_mark mark) {
   if (!flang_transfers()) return unit_outcome::not_open_here();
   if (ch_len <= 0) return refused_or_not_open(unit, false, ch_len, 0);
-  errno_kept kept;
   char byte = ' ';
   const std::optional<int> iostat =
-      transfer_one(unit, [unit, &byte](bool formatted) { return read_one(unit, formatted, byte); });
+      transfer_one(unit, [unit, &byte](bool formatted, std::int64_t next) {
+        return read_one(unit, formatted, next, byte);
+      });
   if (!iostat) return unit_outcome::not_open_here();
   if (*iostat == 0) {
     *ch = byte;
@@ -494,18 +487,19 @@ unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_len
   }
   mark_end(ch, mark);
   if (*iostat == flang_end_of_file) return unit_outcome::served(end_of_file);
-  return refused_or_not_open(unit, false, ch_len, failure_of(*iostat, kept));
+  return refused_or_not_open(unit, false, ch_len, failure_of(*iostat));
 }
 
 unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
   if (!flang_transfers()) return unit_outcome::not_open_here();
   if (ch_len <= 0) return refused_or_not_open(unit, true, ch_len, 0);
-  errno_kept kept;
   const std::optional<int> iostat =
-      transfer_one(unit, [unit, ch](bool formatted) { return write_one(unit, formatted, ch); });
+      transfer_one(unit, [unit, ch](bool formatted, std::int64_t next) {
+        return write_one(unit, formatted, next, ch);
+      });
   if (!iostat) return unit_outcome::not_open_here();
   if (*iostat == 0) return unit_outcome::served(0);
-  return refused_or_not_open(unit, true, ch_len, failure_of(*iostat, kept));
+  return refused_or_not_open(unit, true, ch_len, failure_of(*iostat));
 }
 
 unit_outcome flang_units::flush(std::int32_t unit) {
@@ -539,12 +533,10 @@ unit_outcome flang_units::tell(std::int32_t unit, offset_width width) {
     if (flang_own_positions()) return own_tell(unit, place, width);
     if (!has_file_positions(place)) return unit_outcome::served(-errno_status(EBADF));
   }
-  const flang_tell found = tell_of(unit);
-  if (found.access == flang_access::not_open) return unit_outcome::not_open_here();
-  // A direct-access unit's next statement goes where its REC= says.
-  if (found.access == flang_access::direct || found.next < 1)
-    return unit_outcome::served(-errno_status(EBADF));
-  return unit_outcome::served(position_in(width, found.next - 1));
+  // A direct-access unit has one too, where its last record ended.
+  const std::int64_t next = next_byte_of(unit);
+  if (next < 1) return unit_outcome::not_open_here();
+  return unit_outcome::served(position_in(width, next - 1));
 }
 
 // The descriptor of a unit: flang's own FNUM tells it where the program has
