@@ -69,25 +69,24 @@ class unformatted_streams {
     return slot(unit).load(std::memory_order_relaxed) == mark(unit);
   }
   static void seen(std::int32_t unit, bool unformatted) {
-    std::atomic<std::int64_t>& held = slot(unit);
+    std::atomic<std::int32_t>& held = slot(unit);
     if (unformatted) {
       held.store(mark(unit), std::memory_order_relaxed);
     } else {
-      std::int64_t expected = mark(unit);
+      std::int32_t expected = mark(unit);
       held.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
     }
   }
 
  private:
   static constexpr std::size_t slots = 64;
-  // Never 0, the mark of an empty slot.
-  static std::int64_t mark(std::int32_t unit) {
-    return (std::int64_t{1} << 32) | std::uint32_t(unit);
+  // Never 0, the mark of an empty slot: -1 is no unit of flang's (its
+  // NEWUNIT numbers begin at -2). 32 bits, which every host's atomics hold.
+  static std::int32_t mark(std::int32_t unit) { return ~unit; }
+  static std::atomic<std::int32_t>& slot(std::int32_t unit) {
+    return table_[static_cast<std::uint32_t>(unit) % slots];
   }
-  static std::atomic<std::int64_t>& slot(std::int32_t unit) {
-    return table_[std::uint32_t(unit) % slots];
-  }
-  static inline std::atomic<std::int64_t> table_[slots] = {};
+  static inline std::atomic<std::int32_t> table_[slots] = {};
 };
 
 // What the character routines answer for an open unit without passing a
