@@ -261,19 +261,34 @@ contains
     call check(fgetc(11, ch), 0, 'fgetc of the formatted unit again')
     call check(ch, 'B', 'the second character, formatted')
     close (11)
+    open (11, file=path, access='sequential', form='formatted')
+    call check(fgetc(11, ch), 0, 'fgetc of the sequential unit')
+    call check(ch, 'a', 'the first character, sequential')
+    close (11)
     call check(file_text(path, 8), 'aBcdEf'//new_line('a')//new_line('a'), 'the file of bytes')
     call delete_file(path)
   end subroutine
 
   subroutine other_units_have_no_position()
     character(len=*), parameter :: path = 'flang_positions.other'
+    character :: ch
+    ! A sequential unformatted unit passes no single characters, in either
+    ! form, and its file stays as it was.
     call write_file(path, text)
+    open (12, file=path, form='unformatted')
+    call check(fputc(12, 'x'), ebadf, 'fputc on a sequential unformatted unit')
+    call check(fgetc(12, ch), ebadf, 'fgetc on a sequential unformatted unit')
+    close (12)
+    call check(file_text(path, len(text)), text, 'the sequential unformatted file')
     ! A direct-access unit tells where its last record ended, and does not
     ! move: its next statement goes where its REC= says.
     open (12, file=path, access='direct', form='formatted', recl=4)
     write (12, '(a)', rec=2) 'efgh'
     call check(ftell(12), 8, 'ftell of a direct-access unit')
     call check(fseek(12, 0, 0), ebadf, 'fseek of a direct-access unit')
+    call check(fputc(12, 'x'), ebadf, 'fputc on a direct-access unit')
+    call check(fgetc(12, ch), ebadf, 'fgetc on a direct-access unit')
+    call check(ftell(12), 8, 'ftell after the refused characters')
     close (12, status='delete')
     call has_no_position(6, ebadf, 'preconnected unit 6')
     call has_no_position(13, ebadf, 'a unit not open')

@@ -21,20 +21,18 @@ namespace {
 bool flang_transfers() {
   return _FortranAioBeginExternalFormattedOutput != nullptr &&
          _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
-         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr &&
-         _FortranAioInquireInteger64 != nullptr && flang_program();
+         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr && flang_program();
 }
 
 constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// Whether flang's unformatted transfers of an item, with POS=, are in the
-// process too.
+// Whether flang's unformatted transfers of an item are in the process too.
 bool flang_byte_transfers() {
   return _FortranAioBeginUnformattedOutput != nullptr &&
          _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
-         _FortranAioInputDescriptor != nullptr && _FortranAioSetPos != nullptr;
+         _FortranAioInputDescriptor != nullptr;
 }
 
 // An INQUIRE of unit. On a number that is not negative it cannot fail, so
@@ -45,11 +43,29 @@ flang_statement* begin_inquiry(std::int32_t unit) {
   return _FortranAioBeginInquireUnit(unit, nullptr, 0);
 }
 
-// INQUIRE (unit, POS=), the one question of ftell_ and of the character
-// routines before their transfer: the next byte, from 1, or -1 where flang
-// does not have the unit open (or knows no position for it). A transfer on
-// a unit number that no OPEN named would open it as fort.N.
-// An INQUIRE moves no file: errno stays as it was.
+// How a unit is connected, as INQUIRE ACCESS= tells: not_open for a unit
+// flang does not have open (UNDEFINED), or an INQUIRE flang refused.
+enum class flang_access { not_open, sequential, stream, direct };
+
+// INQUIRE (unit, ACCESS=), the one question of the character routines
+// before their transfer. The unit is open, so the transfer cannot open a
+// unit number that no OPEN named (as fort.N). A direct-access unit takes no
+// transfer at all: even one flang refuses writes a record there. Two
+// letters tell SEQUENTIAL, STREAM, DIRECT and UNDEFINED apart, and flang
+// copies no more. An INQUIRE moves no file: errno stays as it was.
+flang_access access_of(std::int32_t unit) {
+  flang_statement* const inquiry = begin_inquiry(unit);
+  char access[2] = {' ', ' '};
+  const bool answered =
+      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACCESS"), access, sizeof access);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return flang_access::not_open;
+  if (access[0] == 'S') return access[1] == 'T' ? flang_access::stream : flang_access::sequential;
+  return access[0] == 'D' ? flang_access::direct : flang_access::not_open;
+}
+
+// INQUIRE (unit, POS=), the one question of ftell_: the next byte, from 1,
+// or -1 where flang does not have the unit open (or knows no position for
+// it).
 std::int64_t next_byte_of(std::int32_t unit) {
   flang_statement* const inquiry = begin_inquiry(unit);
   std::int64_t next = -1;
@@ -59,7 +75,7 @@ std::int64_t next_byte_of(std::int32_t unit) {
   return next;
 }
 
-// The units last seen unformatted, by unit number. Only a guess: a
+// The stream units last seen unformatted, by unit number. Only a guess: a
 // transfer in the other form fails before it moves anything, and is then
 // made in the right one, so a unit closed and opened again in the other
 // form costs one failed statement and starts clean.
@@ -108,16 +124,12 @@ int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno
 // Begins the non-advancing formatted WRITE or READ of one character on
 // unit, or the unformatted one, its errors (and, for a READ, its END= and
 // EOR=) handed back.
-flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted,
-                                std::int64_t next) {
+flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted) {
   flang_statement* statement = nullptr;
   if (!formatted) {
     statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
                         : _FortranAioBeginUnformattedInput(unit, nullptr, 0);
     _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
-    // Where the unit is: a unit that is not a stream refuses the statement
-    // for it, before it transfers anything.
-    _FortranAioSetPos(statement, next);
     return statement;
   }
   if (writing)
@@ -136,8 +148,8 @@ void advance_no(flang_statement* statement) {
 
 // One character's READ: flang's IOSTAT, the character in byte when 0. A
 // formatted record ends in a newline.
-int read_one(std::int32_t unit, bool formatted, std::int64_t next, char& byte) {
-  flang_statement* const statement = begin_transfer(unit, false, formatted, next);
+int read_one(std::int32_t unit, bool formatted, char& byte) {
+  flang_statement* const statement = begin_transfer(unit, false, formatted);
   if (formatted) {
     advance_no(statement);
     _FortranAioInputAscii(statement, &byte, 1);
@@ -152,8 +164,8 @@ int read_one(std::int32_t unit, bool formatted, std::int64_t next, char& byte) {
 
 // One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
 // the end of the record that the characters before it began.
-int write_one(std::int32_t unit, bool formatted, std::int64_t next, const char* ch) {
-  flang_statement* const statement = begin_transfer(unit, true, formatted, next);
+int write_one(std::int32_t unit, bool formatted, const char* ch) {
+  flang_statement* const statement = begin_transfer(unit, true, formatted);
   if (!formatted) {
     char byte = *ch;
     _FortranAioOutputDescriptor(statement, flang_item{&byte});
@@ -164,28 +176,27 @@ int write_one(std::int32_t unit, bool formatted, std::int64_t next, const char* 
   return _FortranAioEndIoStatement(statement);
 }
 
-// Passes one character, in the form the unit was last seen in (a stream
-// unit's), formatted for any other; a transfer refused for its form is made
-// in the other. Flang's IOSTAT, or nothing for a unit flang does not have
-// open. A direct-access unit, and a sequential unformatted one, refuse
-// both, and the refusal says why.
+// Passes one character: on a sequential unit formatted, on a stream unit
+// in the form it was last seen in; a transfer refused for its form (which
+// fails before it moves anything) is made in the other. Flang's IOSTAT, or
+// nothing for a unit flang does not have open. Sequential unformatted and
+// direct-access units are refused, and the refusal says why: an
+// unformatted statement on a sequential unit, even one flang refuses,
+// ends its file there.
 template <class Transfer>
 std::optional<int> transfer_one(std::int32_t unit, Transfer transfer) {
-  const std::int64_t next = next_byte_of(unit);
-  if (next < 1) {
-    // Open without a position flang knows, only formatted characters pass.
-    const flang_connection connection = flang_unit_connection(unit);
-    if (!connection.open) return std::nullopt;
-    return connection.formatted_records ? transfer(true, next) : flang_own_iostat;
-  }
-  const bool guessed_formatted = !flang_byte_transfers() || !unformatted_streams::guessed(unit);
+  const flang_access access = access_of(unit);
+  if (access == flang_access::not_open) return std::nullopt;
+  if (access == flang_access::direct) return flang_own_iostat;
+  const bool stream = access == flang_access::stream && flang_byte_transfers();
+  const bool guessed_formatted = !stream || !unformatted_streams::guessed(unit);
   bool formatted = guessed_formatted;
-  int iostat = transfer(formatted, next);
+  int iostat = transfer(formatted);
   const bool other_form =
       iostat == flang_formatted_on_unformatted || iostat == flang_unformatted_on_formatted;
-  if (other_form && flang_byte_transfers()) {
+  if (other_form && stream) {
     formatted = !formatted;
-    iostat = transfer(formatted, next);
+    iostat = transfer(formatted);
   }
   // Only a guess that was wrong is written: the table stays shared.
   if (iostat <= 0 && formatted != guessed_formatted) unformatted_streams::seen(unit, !formatted);
@@ -476,9 +487,7 @@ unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_len
   if (ch_len <= 0) return refused_or_not_open(unit, false, ch_len, 0);
   char byte = ' ';
   const std::optional<int> iostat =
-      transfer_one(unit, [unit, &byte](bool formatted, std::int64_t next) {
-        return read_one(unit, formatted, next, byte);
-      });
+      transfer_one(unit, [unit, &byte](bool formatted) { return read_one(unit, formatted, byte); });
   if (!iostat) return unit_outcome::not_open_here();
   if (*iostat == 0) {
     *ch = byte;
@@ -493,9 +502,7 @@ unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hid
   if (!flang_transfers()) return unit_outcome::not_open_here();
   if (ch_len <= 0) return refused_or_not_open(unit, true, ch_len, 0);
   const std::optional<int> iostat =
-      transfer_one(unit, [unit, ch](bool formatted, std::int64_t next) {
-        return write_one(unit, formatted, next, ch);
-      });
+      transfer_one(unit, [unit, ch](bool formatted) { return write_one(unit, formatted, ch); });
   if (!iostat) return unit_outcome::not_open_here();
   if (*iostat == 0) return unit_outcome::served(0);
   return refused_or_not_open(unit, true, ch_len, failure_of(*iostat));
