@@ -1,10 +1,14 @@
 #include "files/file_status.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "frame/status.h"
 #include "frame/util.h"
+#include "unitio/program_units.h"
 #include "unitio/unit_guard.h"
 
 namespace {
@@ -88,11 +92,27 @@ template <typename Record, typename StatusOf, typename Element>
 int by_unit(std::int32_t unit, StatusOf status_of, Element* statb) {
   const unit_guard held(unit);
   if (held.failed()) return held.failure_in_errno();
-  const int descriptor = held.descriptor();
+  int descriptor = held.descriptor();
+  // A runtime that tells no descriptor names the file instead: a descriptor
+  // of that path alone serves for its status (a file removed since gives
+  // the host's ENOENT).
+  int by_path = -1;
+  if (descriptor < 0 && !held.failed()) {
+    char name[path_buffer_size];
+    if (program_unit_file_name(unit, name, sizeof name)) {
+      descriptor = by_path = open(name, O_PATH | O_CLOEXEC);
+      if (by_path < 0) return errno;
+    }
+  }
   if (descriptor < 0) return held.not_open_failure();
   Record record;
   // Nothing is flushed: the size is the file's as the host sees it.
-  if (call_host(status_of, descriptor, record) == -1) return errno;
+  const int called = call_host(status_of, descriptor, record);
+  if (by_path >= 0) {
+    const errno_kept kept;
+    close(by_path);
+  }
+  if (called == -1) return errno;
   fill_status_array(record, statb);
   return 0;
 }

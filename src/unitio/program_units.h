@@ -2,11 +2,15 @@
 // process, through the unit dispatcher (unitio/unit_dispatch.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The descriptor of a unit that a runtime after ours has open (only one
 // that gives streams, where streams), or -1.
 int program_unit_descriptor(std::int32_t unit, bool streams);
+// The name of the file open on such a unit, for a runtime that tells no
+// descriptor (NUL-terminated into name): whether name holds it.
+bool program_unit_file_name(std::int32_t unit, char* name, std::size_t size);
 // Writes the pending output of such a unit, before a stream takes over its
 // descriptor: 0 or the number of the write that failed.
 int program_unit_write_pending(std::int32_t unit);

@@ -13,6 +13,17 @@ int program_unit_descriptor(std::int32_t unit, bool streams) {
   return outcome.is_served() ? outcome.status() : -1;
 }
 
+bool program_unit_file_name(std::int32_t unit, char* name, std::size_t size) {
+  return first_serving(providers_asked::after_ours,
+                       [&]<typename Provider>(Provider*) {
+                         if constexpr (requires { Provider::file_name(unit, name, size); })
+                           return Provider::file_name(unit, name, size);
+                         else
+                           return unit_outcome::not_open_here();
+                       })
+      .is_served();
+}
+
 int program_unit_write_pending(std::int32_t unit) {
   const unit_outcome outcome =
       first_serving(providers_asked::after_ours,

@@ -47,6 +47,11 @@ concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
   {std::bool_constant<Provider::keeps_standard_streams>()};
 };
 
+// A provider whose runtime tells no descriptor may also have
+//   static unit_outcome file_name(std::int32_t unit, char* name, std::size_t size);
+// the name of the unit's file, NUL-terminated (served) or not open here;
+// fstat_ and fstat64_ then take the status of the file by that name.
+
 // The operations every provider declares, as static members.
 #define QEL_UNIT_PROVIDER_OPERATIONS                                                              \
   static bool present();                                                                          \

@@ -79,26 +79,28 @@ contains
   subroutine units_connected_again_have_none()
     character(len=*), parameter :: path = 'flang_handles.connected'
     open (6, file=path, status='replace')
-    call has_no_descriptor(6, 'unit 6 on a file')
+    call has_no_descriptor(6, 'unit 6 on a file', 0)
     close (6, status='delete')
     open (6, status='scratch')
-    call has_no_descriptor(6, 'unit 6 on a scratch file')
+    call has_no_descriptor(6, 'unit 6 on a scratch file', ebadf)
     close (6)
-    call has_no_descriptor(6, 'unit 6 closed')
+    call has_no_descriptor(6, 'unit 6 closed', ebadf)
     open (5, file=path, status='replace')
-    call has_no_descriptor(5, 'unit 5 on a file')
+    call has_no_descriptor(5, 'unit 5 on a file', 0)
     close (5, status='delete')
     call check_on_0(getfd(0) == 2, 'getfd of unit 0 after units 5 and 6 were connected again')
   end subroutine
 
-  subroutine has_no_descriptor(unit, what)
-    integer, intent(in) :: unit
+  ! fstat goes by the file's name where flang names one (status 0); a
+  ! scratch file and a unit closed give EBADF.
+  subroutine has_no_descriptor(unit, what, fstat_status)
+    integer, intent(in) :: unit, fstat_status
     character(len=*), intent(in) :: what
     integer :: statb(13)
     integer(8) :: statb64(13)
     call check_on_0(getfd(unit) == -1, 'getfd of '//what)
-    call check_on_0(fstat(unit, statb) == ebadf, 'fstat of '//what//' (EBADF)')
-    call check_on_0(fstat64(unit, statb64) == ebadf, 'fstat64 of '//what//' (EBADF)')
+    call check_on_0(fstat(unit, statb) == fstat_status, 'fstat of '//what)
+    call check_on_0(fstat64(unit, statb64) == fstat_status, 'fstat64 of '//what)
     call check_on_0(.not. isatty(unit), 'isatty of '//what)
     call check_on_0(ttynam(unit) == '', 'ttynam of '//what)
     call check_on_0(getfilep(unit) == -1_8, 'getfilep of '//what)

@@ -18,6 +18,7 @@ program flang_positions22
   call positions_beyond_32_bits()
   call direct_and_formatted_stream_units()
   call units_without_positions()
+  call units_have_their_files_status(0, .true.)
 
 contains
 

@@ -125,7 +125,7 @@ contains
     write (12, '(a)') ', by WRITE'
     call check(fgetc(12, ch), 1029, 'fgetc on a unit open for writing only')
     call check(ierrno(), 1029, 'ierrno after fgetc on a unit open for writing only')
-    call check(ftell(12), -9, 'ftell on a flang unit')
+    call check(ftell(12), 56, 'ftell on a flang unit, after its records')
     call check(getfd(12), -1, 'getfd on a flang unit')
     close (12)
 

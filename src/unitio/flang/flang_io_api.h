@@ -18,6 +18,8 @@ extern "C" {
                                                      int source_line);
 [[gnu::weak]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
                                                       int source_line);
+[[gnu::weak]] flang_statement* _FortranAioBeginBackspace(int unit, const char* source_file,
+                                                         int source_line);
 // The format descriptor is flang's own type; it is always null here.
 [[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedOutput(
     const char* format, std::size_t format_len, const void* format_descriptor, int unit,
@@ -40,6 +42,11 @@ extern "C" {
                                           std::size_t text_len);
 [[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
                                          std::size_t text_len);
+// An item of an unformatted READ or WRITE, described as a C descriptor.
+[[gnu::weak]] bool _FortranAioOutputDescriptor(flang_statement* statement,
+                                               const struct flang_item& item);
+[[gnu::weak]] bool _FortranAioInputDescriptor(flang_statement* statement,
+                                              const struct flang_item& item);
 [[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement, std::uint64_t specifier,
                                                char* value, std::size_t value_len);
 [[gnu::weak]] bool _FortranAioInquireLogical(flang_statement* statement, std::uint64_t specifier,
@@ -62,11 +69,26 @@ extern "C" {
 [[gnu::weak]] int fnum_(const int* unit);
 }
 
+// One CHARACTER*1 as flang's unformatted transfers take an item: the
+// rank-0 C descriptor of ISO_Fortran_binding.h, as flang lays it out.
+struct flang_item {
+  void* base_address;
+  std::size_t element_length = 1;
+  int version = 20180515;
+  unsigned char rank = 0;
+  signed char type = 40;  // CFI_type_char
+  unsigned char attribute = 0;
+  unsigned char extra = 0;
+};
+
 // IOSTAT values of flang's END= and EOR= conditions; positive values below
 // flang_own_iostat are the host's error numbers, from it up flang's own.
 inline constexpr int flang_end_of_file = -1;
 inline constexpr int flang_end_of_record = -2;
 inline constexpr int flang_own_iostat = 1001;
+// A formatted statement on an unformatted unit, and the other way round.
+inline constexpr int flang_formatted_on_unformatted = 1018;
+inline constexpr int flang_unformatted_on_formatted = 1019;
 
 // The specifier an INQUIRE entry point takes: flang names one by its
 // keyword's letters read as the digits of a base-26 number, after a leading 1.

@@ -21,13 +21,18 @@ constexpr std::int32_t first_new_unit = -2;
 flang_connection connection_of(std::int32_t unit, bool with_form) {
   flang_connection found;
   flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
-  const inquired_text action(inquiry, "ACTION");
-  found.readable = action.value() == "READ" || action.value() == "READWRITE";
-  found.writable = action.value() == "WRITE" || action.value() == "READWRITE";
+  // READ, WRITE, READWRITE or UNDEFINED: five letters tell them apart.
+  char action[5] = {' ', ' ', ' ', ' ', ' '};
+  if (!_FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACTION"), action, sizeof action))
+    action[0] = ' ';
+  const std::string_view told(action, sizeof action);
+  found.readable = told == "READ " || told == "READW";
+  found.writable = told == "WRITE" || told == "READW";
   if (with_form && (found.readable || found.writable)) {
     const inquired_text form(inquiry, "FORM");
     const inquired_text access(inquiry, "ACCESS");
     found.formatted_records = form.value() == "FORMATTED" && access.value() != "DIRECT";
+    found.unformatted_stream = form.value() == "UNFORMATTED" && access.value() == "STREAM";
   }
   if (_FortranAioEndIoStatement(inquiry) != 0) return {};
   found.open = found.readable || found.writable;
@@ -71,12 +76,6 @@ flang_connection flang_unit_connection(std::int32_t unit) {
   if (!flang_program()) return {};
   const errno_kept kept;
   return connection_of(unit, true);
-}
-
-bool flang_program() {
-  return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&
-         _FortranAioEnableHandlers != nullptr && _FortranAioInquireCharacter != nullptr &&
-         _FortranAioEndIoStatement != nullptr;
 }
 
 // flang's flush writes files and may set errno; the callers' errno is theirs.

@@ -23,8 +23,12 @@
 #include "unitio/flang/flang_io_api.h"
 
 // Whether the process has flang's I/O runtime: then units 0, 5 and 6, and
-// every unit opened with OPEN, are flang's.
-bool flang_program();
+// every unit opened with OPEN, are flang's. Inline: every operation asks.
+inline bool flang_program() {
+  return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&
+         _FortranAioEnableHandlers != nullptr && _FortranAioInquireCharacter != nullptr &&
+         _FortranAioEndIoStatement != nullptr;
+}
 
 // Begins a statement on unit whose errors come back from its end instead of
 // stopping the program (a negative number that is no NEWUNIT, for one).
@@ -92,5 +96,8 @@ struct flang_connection {
   // FORMATTED, with SEQUENTIAL or STREAM access: characters can pass one at
   // a time through its non-advancing READ and WRITE.
   bool formatted_records = false;
+  // UNFORMATTED with STREAM access: bytes pass one at a time through its
+  // unformatted READ and WRITE.
+  bool unformatted_stream = false;
 };
 flang_connection flang_unit_connection(std::int32_t unit);

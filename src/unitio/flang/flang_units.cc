@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -25,18 +28,92 @@ constexpr char write_format[] = "(A)";
 constexpr char read_format[] = "(A1)";
 constexpr char no_advance[] = "NO";
 
-// What the character routines answer for a unit without passing a
-// character: not open here, the number to refuse it with, or 0 for CH of
-// length 0, which holds none; nothing when a character may pass in the
-// direction asked.
-std::optional<unit_outcome> no_transfer(std::int32_t unit, bool writing, hidden_length ch_len) {
-  if (!flang_transfers()) return unit_outcome::not_open_here();
-  const flang_connection connection = flang_unit_connection(unit);
-  if (!connection.open) return unit_outcome::not_open_here();
+// Whether flang's unformatted transfers of an item are in the process too.
+bool flang_byte_transfers() {
+  return _FortranAioBeginUnformattedOutput != nullptr &&
+         _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
+         _FortranAioInputDescriptor != nullptr;
+}
+
+// An INQUIRE of unit. On a number that is not negative it cannot fail, so
+// it needs no handlers; on a negative one that no NEWUNIT gave it fails,
+// and its end says so.
+flang_statement* begin_inquiry(std::int32_t unit) {
+  if (unit < 0) return begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  return _FortranAioBeginInquireUnit(unit, nullptr, 0);
+}
+
+// How a unit is connected, as INQUIRE ACCESS= tells: not_open for a unit
+// flang does not have open (UNDEFINED), or an INQUIRE flang refused.
+enum class flang_access { not_open, sequential, stream, direct };
+
+// INQUIRE (unit, ACCESS=), the one question of the character routines
+// before their transfer. The unit is open, so the transfer cannot open a
+// unit number that no OPEN named (as fort.N). A direct-access unit takes no
+// transfer at all: even one flang refuses writes a record there. Two
+// letters tell SEQUENTIAL, STREAM, DIRECT and UNDEFINED apart, and flang
+// copies no more. An INQUIRE moves no file: errno stays as it was.
+flang_access access_of(std::int32_t unit) {
+  flang_statement* const inquiry = begin_inquiry(unit);
+  char access[2] = {' ', ' '};
+  const bool answered =
+      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACCESS"), access, sizeof access);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return flang_access::not_open;
+  if (access[0] == 'S') return access[1] == 'T' ? flang_access::stream : flang_access::sequential;
+  return access[0] == 'D' ? flang_access::direct : flang_access::not_open;
+}
+
+// INQUIRE (unit, POS=), the one question of ftell_: the next byte, from 1,
+// or -1 where flang does not have the unit open (or knows no position for
+// it).
+std::int64_t next_byte_of(std::int32_t unit) {
+  flang_statement* const inquiry = begin_inquiry(unit);
+  std::int64_t next = -1;
+  const bool answered =
+      _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("POS"), next, sizeof next);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return -1;
+  return next;
+}
+
+// The stream units last seen unformatted, by unit number. Only a guess: a
+// transfer in the other form fails before it moves anything, and is then
+// made in the right one, so a unit closed and opened again in the other
+// form costs one failed statement and starts clean.
+class unformatted_streams {
+ public:
+  static bool guessed(std::int32_t unit) {
+    return slot(unit).load(std::memory_order_relaxed) == mark(unit);
+  }
+  static void seen(std::int32_t unit, bool unformatted) {
+    std::atomic<std::int32_t>& held = slot(unit);
+    if (unformatted) {
+      held.store(mark(unit), std::memory_order_relaxed);
+    } else {
+      std::int32_t expected = mark(unit);
+      held.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+    }
+  }
+
+ private:
+  static constexpr std::size_t slots = 64;
+  // Never 0, the mark of an empty slot: -1 is no unit of flang's (its
+  // NEWUNIT numbers begin at -2). 32 bits, which every host's atomics hold.
+  static std::int32_t mark(std::int32_t unit) { return ~unit; }
+  static std::atomic<std::int32_t>& slot(std::int32_t unit) {
+    return table_[static_cast<std::uint32_t>(unit) % slots];
+  }
+  static inline std::atomic<std::int32_t> table_[slots] = {};
+};
+
+// What the character routines answer for an open unit without passing a
+// character: the number to refuse it with, or 0 for CH of length 0, which
+// holds none; nothing when a character may pass in the direction asked.
+std::optional<int> no_transfer(const flang_connection& connection, bool writing,
+                               hidden_length ch_len) {
   if (!(writing ? connection.writable : connection.readable))
-    return unit_outcome::served(errno_status(writing ? error_not_writable : error_not_readable));
-  if (!connection.formatted_records) return unit_outcome::served(errno_status(EBADF));
-  if (ch_len <= 0) return unit_outcome::served(0);
+    return errno_status(writing ? error_not_writable : error_not_readable);
+  if (!connection.formatted_records && !connection.unformatted_stream) return errno_status(EBADF);
+  if (ch_len <= 0) return 0;
   return std::nullopt;
 }
 
@@ -45,14 +122,21 @@ std::optional<unit_outcome> no_transfer(std::int32_t unit, bool writing, hidden_
 int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno : EIO); }
 
 // Begins the non-advancing formatted WRITE or READ of one character on
-// unit, its errors (and, for a READ, its END= and EOR=) handed back; errno
-// is cleared, for statement_failure.
-flang_statement* begin_transfer(std::int32_t unit, bool writing) {
-  errno = 0;
-  flang_statement* const statement =
-      writing ? _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
-                                                        nullptr, unit, nullptr, 0)
-              : _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
+// unit, or the unformatted one, its errors (and, for a READ, its END= and
+// EOR=) handed back.
+flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted) {
+  flang_statement* statement = nullptr;
+  if (!formatted) {
+    statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
+                        : _FortranAioBeginUnformattedInput(unit, nullptr, 0);
+    _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
+    return statement;
+  }
+  if (writing)
+    statement = _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
+                                                        nullptr, unit, nullptr, 0);
+  else
+    statement = _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
                                                        unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
   return statement;
@@ -60,6 +144,80 @@ flang_statement* begin_transfer(std::int32_t unit, bool writing) {
 
 void advance_no(flang_statement* statement) {
   _FortranAioSetAdvance(statement, no_advance, sizeof no_advance - 1);
+}
+
+// One character's READ: flang's IOSTAT, the character in byte when 0. A
+// formatted record ends in a newline.
+int read_one(std::int32_t unit, bool formatted, char& byte) {
+  flang_statement* const statement = begin_transfer(unit, false, formatted);
+  if (formatted) {
+    advance_no(statement);
+    _FortranAioInputAscii(statement, &byte, 1);
+  } else {
+    _FortranAioInputDescriptor(statement, flang_item{&byte});
+  }
+  const int iostat = _FortranAioEndIoStatement(statement);
+  if (iostat != flang_end_of_record) return iostat;
+  byte = '\n';
+  return 0;
+}
+
+// One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
+// the end of the record that the characters before it began.
+int write_one(std::int32_t unit, bool formatted, const char* ch) {
+  flang_statement* const statement = begin_transfer(unit, true, formatted);
+  if (!formatted) {
+    char byte = *ch;
+    _FortranAioOutputDescriptor(statement, flang_item{&byte});
+  } else if (*ch != '\n') {
+    advance_no(statement);
+    _FortranAioOutputAscii(statement, ch, 1);
+  }
+  return _FortranAioEndIoStatement(statement);
+}
+
+// Passes one character: on a sequential unit formatted, on a stream unit
+// in the form it was last seen in; a transfer refused for its form (which
+// fails before it moves anything) is made in the other. Flang's IOSTAT, or
+// nothing for a unit flang does not have open. Sequential unformatted and
+// direct-access units are refused, and the refusal says why: an
+// unformatted statement on a sequential unit, even one flang refuses,
+// ends its file there.
+template <class Transfer>
+std::optional<int> transfer_one(std::int32_t unit, Transfer transfer) {
+  const flang_access access = access_of(unit);
+  if (access == flang_access::not_open) return std::nullopt;
+  if (access == flang_access::direct) return flang_own_iostat;
+  const bool stream = access == flang_access::stream && flang_byte_transfers();
+  const bool guessed_formatted = !stream || !unformatted_streams::guessed(unit);
+  bool formatted = guessed_formatted;
+  int iostat = transfer(formatted);
+  const bool other_form =
+      iostat == flang_formatted_on_unformatted || iostat == flang_unformatted_on_formatted;
+  if (other_form && stream) {
+    formatted = !formatted;
+    iostat = transfer(formatted);
+  }
+  // Only a guess that was wrong is written: the table stays shared.
+  if (iostat <= 0 && formatted != guessed_formatted) unformatted_streams::seen(unit, !formatted);
+  return iostat;
+}
+
+// A statement that failed: the host's error number where flang gives one,
+// else EIO (flang's own numbers say no more than that it failed), reported.
+int failure_of(int iostat) {
+  return errno_status(iostat > 0 && iostat < flang_own_iostat ? iostat : EIO);
+}
+
+// Why the unit passes no character in that direction (1028, 1029 or EBADF),
+// or status when it may; not open here when flang closed it meanwhile.
+unit_outcome refused_or_not_open(std::int32_t unit, bool writing, hidden_length ch_len,
+                                 int status) {
+  const flang_connection connection = flang_unit_connection(unit);
+  if (!connection.open) return unit_outcome::not_open_here();
+  if (const std::optional<int> refused = no_transfer(connection, writing, ch_len))
+    return unit_outcome::served(*refused);
+  return unit_outcome::served(status);
 }
 
 // Whether flang's INQUIRE of logical and integer specifiers is in the process.
@@ -104,6 +262,11 @@ flang_place place_of(std::int32_t unit) {
   return found;
 }
 
+// Whether flang's positions are those of a file: on its preconnected 0, 5
+// and 6 (neither name nor size, as flang_standard_descriptor tells them)
+// they count what passed since the program began.
+bool has_file_positions(const flang_place& place) { return place.named || place.size != -1; }
+
 // Ends a statement begun with errno cleared: 0, or an error number,
 // reported.
 int end_statement(flang_statement* statement, errno_kept& kept) {
@@ -146,13 +309,10 @@ auto with_unit_held(std::int32_t unit, Call call) {
 }
 
 // Whether flang's positions on an open unit are its file's: 0, or the
-// number to refuse it with. On its preconnected 0, 5 and 6 (neither name
-// nor size, as flang_standard_descriptor tells them) they count from where
-// the descriptor was when the program began; on a pipe or a terminal they
-// count what passed, and FSEEK "moves" the unit over output already
-// written. Every unit flang opened with OPEN has a descriptor.
+// number to refuse it with. On a pipe or a terminal they count what passed, and FSEEK "moves" the
+// unit over output already written. Every unit flang opened with OPEN has a descriptor.
 int own_positions_refused(std::int32_t unit, const flang_place& place) {
-  if (!place.named && place.size == -1) return EBADF;
+  if (!has_file_positions(place)) return EBADF;
   const int descriptor = fnum_(&unit);
   if (descriptor < 0) return EBADF;
   if (lseek(descriptor, 0, SEEK_CUR) == -1) return host_failure();
@@ -243,63 +403,109 @@ unit_outcome own_seek(std::int32_t unit, const flang_place& place, std::int64_t 
   return unit_outcome::served(own_move(unit, place, connection, before, offset, from, width));
 }
 
-// Moves an unformatted stream unit without flang's own FSEEK: 0 or an error
-// number.
-int stream_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
-                std::int64_t offset, int from, offset_width width) {
-  // A formatted stream file has records: after a POS= there, flang's
-  // READs take a newline for data or meet the end early, as the unit was
-  // before. A formatted WRITE, even one that transfers nothing, ends the
-  // file where it leaves the unit.
-  if (connection.formatted_records) return errno_status(EBADF);
-  if (!is_seek_origin(from)) return errno_status(EINVAL);
+// The target of a seek on a unit whose position and end flang tells, or
+// minus the error number.
+std::int64_t target_of(const flang_place& place, std::int64_t offset, int from,
+                       offset_width width) {
+  if (!is_seek_origin(from)) return -EINVAL;
   const std::int64_t base = from == SEEK_SET ? 0 : from == SEEK_CUR ? place.next - 1 : place.size;
   // No position, or no end, that flang knows.
-  if (base < 0) return errno_status(ESPIPE);
-  const std::int64_t target = seek_target(base, offset, width);
+  if (base < 0) return -ESPIPE;
+  return seek_target(base, offset, width);
+}
+
+// Moves an unformatted stream unit without flang's own FSEEK: 0 or an
+// error number. The program's own READ with POS= moves it (or, on a unit
+// open only for writing, its WRITE), one that transfers nothing and leaves
+// the file as it is.
+int stream_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+                std::int64_t offset, int from, offset_width width) {
+  const std::int64_t target = target_of(place, offset, from, width);
   if (target < 0) return errno_status(static_cast<int>(-target));
   return move_to(unit, target + 1, connection.readable);
+}
+
+// A statement of no items on the unit (REWIND, BACKSPACE, a formatted READ
+// that skips a record): flang's IOSTAT, errno as it was.
+int statement_of_no_items(std::int32_t unit, flang_statement* (*begin)(int, const char*, int)) {
+  const errno_kept kept;
+  flang_statement* const statement = begin(unit, nullptr, 0);
+  _FortranAioEnableHandlers(statement, true, true, true, false, false);
+  return _FortranAioEndIoStatement(statement);
+}
+
+flang_statement* begin_record_skip(int unit, const char*, int) {
+  return _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr, unit,
+                                                nullptr, 0);
+}
+
+// Moves a formatted sequential unit to the end of its file, as the
+// program's own statements would: REWIND, READs that skip every record up
+// to END, then BACKSPACE over the end of the file. 0 or an error number.
+int sequential_move_to_end(std::int32_t unit) {
+  if (const int status = rewind(unit); status != 0) return status;
+  int iostat = 0;
+  while ((iostat = statement_of_no_items(unit, begin_record_skip)) == 0) {
+  }
+  if (iostat != flang_end_of_file) return failure_of(iostat);
+  iostat = statement_of_no_items(unit, _FortranAioBeginBackspace);
+  return iostat == 0 ? 0 : failure_of(iostat);
+}
+
+// Moves a unit with records, sequential or formatted stream, without
+// flang's own FSEEK: 0 or an error number. What its records allow: to the
+// start (a REWIND), where it is (nothing moves), and, when sequential,
+// formatted and open for reading, to the end. Any other move is refused
+// with flang_no_such_move, the unit where it was. A POS= does not serve a
+// formatted stream: after one, flang-19's next READ meets the end or takes
+// a newline for data, and a formatted WRITE, even of nothing, ends the file
+// where it leaves the unit.
+int record_move(std::int32_t unit, const flang_place& place, const flang_connection& connection,
+                std::int64_t offset, int from, offset_width width) {
+  if (from == SEEK_END && offset == 0) {
+    if (place.stream || !connection.formatted_records || !connection.readable)
+      return errno_status(flang_no_such_move);
+    return sequential_move_to_end(unit);
+  }
+  const std::int64_t target = target_of(place, offset, from, width);
+  if (target < 0) return errno_status(static_cast<int>(-target));
+  if (target == place.next - 1) return 0;
+  if (target == 0) return rewind(unit);
+  return errno_status(flang_no_such_move);
+}
+
+bool is_standard_unit(std::int32_t unit) {
+  return unit == qelrt::standard_error_unit || unit == qelrt::standard_input_unit ||
+         unit == qelrt::standard_output_unit;
 }
 
 }  // namespace
 
 unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                          end_mark mark) {
-  if (const std::optional<unit_outcome> answer = no_transfer(unit, false, ch_len)) return *answer;
-  errno_kept kept;
-  flang_statement* const statement = begin_transfer(unit, false);
-  advance_no(statement);
+  if (!flang_transfers()) return unit_outcome::not_open_here();
+  if (ch_len <= 0) return refused_or_not_open(unit, false, ch_len, 0);
   char byte = ' ';
-  _FortranAioInputAscii(statement, &byte, 1);
-  switch (_FortranAioEndIoStatement(statement)) {
-    case 0:
-      *ch = byte;
-      break;
-    case flang_end_of_record:
-      *ch = '\n';
-      break;
-    case flang_end_of_file:
-      mark_end(ch, mark);
-      return unit_outcome::served(end_of_file);
-    default:
-      mark_end(ch, mark);
-      return unit_outcome::served(statement_failure(kept));
+  const std::optional<int> iostat =
+      transfer_one(unit, [unit, &byte](bool formatted) { return read_one(unit, formatted, byte); });
+  if (!iostat) return unit_outcome::not_open_here();
+  if (*iostat == 0) {
+    *ch = byte;
+    return unit_outcome::served(0);
   }
-  return unit_outcome::served(0);
+  mark_end(ch, mark);
+  if (*iostat == flang_end_of_file) return unit_outcome::served(end_of_file);
+  return refused_or_not_open(unit, false, ch_len, failure_of(*iostat));
 }
 
 unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  if (const std::optional<unit_outcome> answer = no_transfer(unit, true, ch_len)) return *answer;
-  errno_kept kept;
-  flang_statement* const statement = begin_transfer(unit, true);
-  // A newline is the end of the record that the characters before it began.
-  if (*ch != '\n') {
-    advance_no(statement);
-    _FortranAioOutputAscii(statement, ch, 1);
-  }
-  if (_FortranAioEndIoStatement(statement) != 0)
-    return unit_outcome::served(statement_failure(kept));
-  return unit_outcome::served(0);
+  if (!flang_transfers()) return unit_outcome::not_open_here();
+  if (ch_len <= 0) return refused_or_not_open(unit, true, ch_len, 0);
+  const std::optional<int> iostat =
+      transfer_one(unit, [unit, ch](bool formatted) { return write_one(unit, formatted, ch); });
+  if (!iostat) return unit_outcome::not_open_here();
+  if (*iostat == 0) return unit_outcome::served(0);
+  return refused_or_not_open(unit, true, ch_len, failure_of(*iostat));
 }
 
 unit_outcome flang_units::flush(std::int32_t unit) {
@@ -317,47 +523,69 @@ unit_outcome flang_units::seek(std::int32_t unit, std::int64_t offset, int from,
   const flang_place place = place_of(unit);
   if (!place.opened) return unit_outcome::not_open_here();
   if (flang_own_positions()) return own_seek(unit, place, offset, from, width);
-  if (!place.stream) return unit_outcome::served(errno_status(EBADF));
+  if (place.direct || !has_file_positions(place)) return unit_outcome::served(errno_status(EBADF));
   const flang_connection connection = flang_unit_connection(unit);
   if (!connection.open) return unit_outcome::not_open_here();
+  if (!place.stream || connection.formatted_records)
+    return unit_outcome::served(record_move(unit, place, connection, offset, from, width));
   return unit_outcome::served(stream_move(unit, place, connection, offset, from, width));
 }
 
 unit_outcome flang_units::tell(std::int32_t unit, offset_width width) {
   if (!flang_inquires()) return unit_outcome::not_open_here();
-  const flang_place place = place_of(unit);
-  if (!place.opened) return unit_outcome::not_open_here();
-  if (flang_own_positions()) return own_tell(unit, place, width);
-  // flang answers POS= on other units too: a count that no statement of
-  // its own takes as a position.
-  if (!place.stream || place.next < 1) return unit_outcome::served(-errno_status(EBADF));
-  return unit_outcome::served(position_in(width, place.next - 1));
+  if (flang_own_positions() || is_standard_unit(unit)) {
+    const flang_place place = place_of(unit);
+    if (!place.opened) return unit_outcome::not_open_here();
+    if (flang_own_positions()) return own_tell(unit, place, width);
+    if (!has_file_positions(place)) return unit_outcome::served(-errno_status(EBADF));
+  }
+  // A direct-access unit has one too, where its last record ended.
+  const std::int64_t next = next_byte_of(unit);
+  if (next < 1) return unit_outcome::not_open_here();
+  return unit_outcome::served(position_in(width, next - 1));
 }
 
-// The descriptor of flang's unit 0, 5 or 6 (2, 0 or 1) while it is still
-// the one flang preconnected: flang tells the descriptor of no other unit.
+// The descriptor of a unit: flang's own FNUM tells it where the program has
+// it (flang-22, when it calls one of the intrinsics that live with it);
+// else only that of unit 0, 5 or 6 (2, 0 or 1) while it is still the one
+// flang preconnected.
 unit_outcome flang_units::descriptor(std::int32_t unit) {
-  int descriptor = -1;
-  switch (unit) {
-    case qelrt::standard_error_unit:
-      descriptor = STDERR_FILENO;
-      break;
-    case qelrt::standard_input_unit:
-      descriptor = STDIN_FILENO;
-      break;
-    case qelrt::standard_output_unit:
-      descriptor = STDOUT_FILENO;
-      break;
-    default:
-      return unit_outcome::not_open_here();
-  }
   if (!flang_inquires()) return unit_outcome::not_open_here();
+  if (fnum_ != nullptr) {
+    if (!place_of(unit).opened) return unit_outcome::not_open_here();
+    const int descriptor = with_unit_held(unit, [&unit] { return fnum_(&unit); });
+    return descriptor < 0 ? unit_outcome::not_open_here() : unit_outcome::served(descriptor);
+  }
+  if (!is_standard_unit(unit)) return unit_outcome::not_open_here();
   // flang's OPEN names every file it connects but a scratch file, and knows
   // the size of every file it opens, a scratch file included: a unit with
   // neither name nor size is still the one on the standard descriptor.
   const flang_place place = place_of(unit);
-  if (!place.opened || place.named || place.size != -1) return unit_outcome::not_open_here();
-  return unit_outcome::served(descriptor);
+  if (!place.opened || has_file_positions(place)) return unit_outcome::not_open_here();
+  return unit_outcome::served(unit == qelrt::standard_input_unit    ? STDIN_FILENO
+                              : unit == qelrt::standard_output_unit ? STDOUT_FILENO
+                                                                    : STDERR_FILENO);
+}
+
+// The file's name as the OPEN gave it, INQUIRE NAME=: 1 when name holds it
+// (NUL-terminated), not open here when flang has no name for the unit or it
+// does not fit.
+unit_outcome flang_units::file_name(std::int32_t unit, char* name, std::size_t size) {
+  if (!flang_inquires() || size == 0) return unit_outcome::not_open_here();
+  const errno_kept kept;
+  bool named = false;
+  std::memset(name, ' ', size);
+  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  const bool answered =
+      _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("NAMED"), named) && named &&
+      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("NAME"), name, size);
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return unit_outcome::not_open_here();
+  // Blank-padded; the last byte must be a blank to leave room for the NUL.
+  std::size_t length = size;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  if (length == 0 || length == size) return unit_outcome::not_open_here();
+  name[length] = '\0';
+  return unit_outcome::served(1);
 }
 
 bool flang_units::present() { return flang_program(); }
