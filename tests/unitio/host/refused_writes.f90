@@ -2,8 +2,8 @@
 ! flang's): in a small filesystem that fills (a tmpfs mounted in a mount
 ! namespace of the program's own, where the host lets it), past RLIMIT_FSIZE
 ! (SIGXFSZ ignored) and on /dev/full; "files" or "device" as the argument
-! tries only the first two or only the last. The call during which the runtime's write failed reports its
-! number, and so does every later character write and flush on the unit; a
+! tries only the first two or only the last. The call during which the
+! runtime's write failed reports its number, and so does every later character write and flush on the unit; a
 ! unit opened anew starts clean. A character the runtime's buffer took before
 ! its write failed was reported 0 at its call: only the call that meets the
 ! failure can say so. flang's own CLOSE of a file its write was refused on
@@ -50,35 +50,39 @@ program refused_writes
   integer(c_intptr_t), parameter :: ignored = 1
   integer, parameter :: efbig = 27, enospc = 28, limit = 10000, characters = 3 * limit
   character(len=8) :: which
+  character(len=256) :: me
+  character(len=:), allocatable :: name  ! of the files, the program's own: its runs may overlap
   logical :: flang
 
   flang = index(compiler_version(), 'flang') > 0
   call get_command_argument(1, which)
+  call get_command_argument(0, me)
+  name = trim(me(index(me, '/', back=.true.) + 1:))
   if (which /= 'device') then
-    if (small_filesystem()) call refusals_stay_the_units(11, 'full/refused_writes.dat', enospc)
+    if (small_filesystem()) call refusals_stay_the_units(11, name//'.full/refused.dat', enospc)
     call check(c_signal(sigxfsz, ignored) /= -1_c_intptr_t, 'SIGXFSZ ignored')
     call check(setrlimit(rlimit_fsize, [int(limit, c_long), int(limit, c_long)]), 0, &
                'setrlimit')
-    call refusals_stay_the_units(12, 'refused_writes.dat', efbig)
+    call refusals_stay_the_units(12, name//'.refused', efbig)
   end if
   if (which /= 'files') call refusals_stay_the_units(10, '/dev/full', enospc)
   if (flang .and. which == 'files') call c_exit(0_c_int)
 
 contains
 
-  ! A 16 KiB tmpfs on full/, seen by this process only.
+  ! A 16 KiB tmpfs on <name>.full/, seen by this process only.
   logical function small_filesystem()
     integer(c_long), parameter :: ms_rec = 16384, ms_private = 262144
     integer(c_int), parameter :: clone_newns = 131072
     integer(c_int) :: ignored_status
 
-    ignored_status = mkdir('full'//c_null_char, int(o'700', c_int))
+    ignored_status = mkdir(name//'.full'//c_null_char, int(o'700', c_int))
     small_filesystem = unshare(clone_newns) == 0
     if (small_filesystem) small_filesystem = &
       mount('none'//c_null_char, '/'//c_null_char, 'none'//c_null_char, &
             ms_rec + ms_private, c_null_char) == 0
     if (small_filesystem) small_filesystem = &
-      mount('qel'//c_null_char, 'full'//c_null_char, 'tmpfs'//c_null_char, 0_c_long, &
+      mount('qel'//c_null_char, name//'.full'//c_null_char, 'tmpfs'//c_null_char, 0_c_long, &
             'size=16k'//c_null_char) == 0
     if (.not. small_filesystem) print '(a)', 'no small filesystem here: that case skipped'
   end function small_filesystem
@@ -121,7 +125,7 @@ contains
         close (unit, status='delete')
       end if
     end if
-    open (anew, file='refused_writes.next', status='replace')
+    open (anew, file=name//'.next', status='replace')
     call check(fputc(anew, 'y'), 0, 'fputc on a unit opened anew')
     call check(flush(anew), 0, 'flush of a unit opened anew')
     close (anew, status='delete')
