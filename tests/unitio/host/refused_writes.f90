@@ -3,13 +3,14 @@
 ! namespace of the program's own, where the host lets it), past RLIMIT_FSIZE
 ! (SIGXFSZ ignored) and on /dev/full; "files" or "device" as the argument
 ! tries only the first two or only the last. The call during which the
-! runtime's write failed reports its number, and so does every later character write and flush on the unit; a
-! unit opened anew starts clean. A character the runtime's buffer took before
-! its write failed was reported 0 at its call: only the call that meets the
-! failure can say so. flang's own CLOSE of a file its write was refused on
-! stops the program with an internal error, whatever the library does, and so
-! does its clean-up at the end: under flang such a unit stays open, a new unit
-! is checked instead, and the program ends with _exit.
+! runtime's write failed reports its number, and so does every later
+! character write and flush on the unit; a unit opened anew starts clean. A
+! character the runtime's buffer took before its write failed was reported 0
+! at its call: only the call that meets the failure can say so. flang's own
+! CLOSE of a file its write was refused on stops the program with an
+! internal error, whatever the library does, and so does its clean-up at the
+! end: under flang such a unit stays open, a new unit is checked instead,
+! and the program ends with _exit.
 program refused_writes
   use checks
   use, intrinsic :: iso_c_binding, only: c_char, c_int, c_long, c_intptr_t, c_null_char
