@@ -11,6 +11,9 @@ int program_unit_descriptor(std::int32_t unit, bool streams);
 // descriptor: 0 or the number of the write that failed.
 int program_unit_write_pending(std::int32_t unit);
 
+// Whether a runtime after ours has the unit open.
+bool program_unit_open(std::int32_t unit);
+
 // Whether the process has a Fortran runtime of its own beside ours: then
 // units 0, 5 and 6 are that runtime's.
 bool program_runtime_present();

@@ -362,4 +362,6 @@ unit_outcome flang_units::descriptor(std::int32_t unit) {
 
 bool flang_units::present() { return flang_program(); }
 
+bool flang_units::has_open(std::int32_t unit) { return flang_unit_connection(unit).open; }
+
 void flang_units::flush_all() { flush_flang_units(); }

@@ -285,6 +285,11 @@ std::uint32_t descriptor_access(int descriptor) {
 
 bool gfortran_units::present() { return find_gfortran_runtime() != nullptr; }
 
+bool gfortran_units::has_open(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  return gfortran != nullptr && has_unit(*gfortran, unit);
+}
+
 unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                             end_mark mark) {
   const gfortran_runtime* gfortran = runtime_for(unit);
