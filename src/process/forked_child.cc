@@ -221,8 +221,9 @@ timespec milliseconds_from_now(long milliseconds) {
 }
 
 // Whether the helper is waiting for a lock, as far as the system tells
-// (/proc/self/task/<id>/wchan names the kernel function it sleeps in): a
-// helper that writes, or that cannot be looked at, is not.
+// (/proc/self/task/<id>/wchan names the kernel function it sleeps in): one
+// that writes is not; one that cannot be looked at counts as waiting, so
+// that its wait stays bounded.
 bool waits_for_lock(const helper& slot) {
   const pid_t thread = slot.thread_id.load(std::memory_order_acquire);
   if (thread == 0) return false;

@@ -4,7 +4,9 @@
 // and a flush that waits for it waits forever. The flush points of such a
 // child reach that runtime through helper threads, and give a unit half a
 // second to come free; a unit that does not is left as it is (what it
-// holds is the other thread's, which the parent writes).
+// holds is the other thread's, which the parent writes). Every other
+// process reaches it through the same helpers, for the statement the
+// calling thread may be in (flush_program_units_around_held).
 #pragma once
 
 #include <cstdint>

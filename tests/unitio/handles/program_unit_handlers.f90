@@ -3,27 +3,19 @@
 ! unit and the preconnected 6; EBADF once the unit is closed; none after
 ! it is opened again where the runtime tells the unit's descriptor (gfortran),
 ! the one set before the CLOSE where it does not (flang: argument 'keeps').
-module program_unit_handling
-  implicit none
-contains
-  subroutine first_handler()
-    print '(a)', 'first handler'
-  end subroutine first_handler
-
-  subroutine second_handler()
-    print '(a)', 'second handler'
-  end subroutine second_handler
-end module program_unit_handling
-
 program program_unit_handlers
   use checks
   use, intrinsic :: iso_c_binding, only: c_funloc, c_intptr_t
-  use program_unit_handling, only: first_handler, second_handler
   use vel_io_handlers, only: get_io_err_handler, set_io_err_handler
   implicit none
   integer, parameter :: ebadf = 9
+  ! Two procedures of the program's, each with a body and an address of
+  ! its own.
+  external :: first_handler, second_handler
   integer(c_intptr_t) :: first, second, handler
-  integer :: status, new_unit
+  integer(8), parameter :: nowhere(*) = [10_8, -1_8, 4294967306_8]
+  integer, parameter :: refusal(*) = [ebadf, 1001, ebadf]
+  integer :: status, new_unit, i
   character(len=8) :: reopened
 
   call get_command_argument(1, reopened)
@@ -48,17 +40,16 @@ program program_unit_handlers
   call check(handler_of(10_8, status) == second, 'a second set takes the place of the first')
   write (10, '(a)') 'the unit still writes'
 
+  ! Open nowhere: unit 10 once closed, -1, a number beyond 32 bits.
   close (10)
-  handler = 42
-  call get_io_err_handler(10_8, handler, status)
-  call check(status, ebadf, 'get on a closed unit')
-  call check(handler == 42, 'a failed get leaves the handler alone')
-  call set_io_err_handler(10_8, first_handler, status)
-  call check(status, ebadf, 'set on a closed unit')
-  call set_io_err_handler(-1_8, first_handler, status)
-  call check(status, 1001, 'set on unit -1, which no runtime has')
-  call set_io_err_handler(4294967306_8, first_handler, status)
-  call check(status, ebadf, 'set on a number beyond 32 bits')
+  do i = 1, size(nowhere)
+    handler = 42
+    call get_io_err_handler(nowhere(i), handler, status)
+    call check(status, refusal(i), 'get on a unit open nowhere')
+    call check(handler == 42, 'a failed get leaves the handler alone')
+    call set_io_err_handler(nowhere(i), first_handler, status)
+    call check(status, refusal(i), 'set on a unit open nowhere')
+  end do
 
   open (10, file='handled_again.txt', status='replace')
   if (reopened == 'keeps') then
@@ -82,3 +73,11 @@ contains
   end function handler_of
 
 end program program_unit_handlers
+
+subroutine first_handler()
+  print '(a)', 'first handler'
+end subroutine first_handler
+
+subroutine second_handler()
+  print '(a)', 'second handler'
+end subroutine second_handler
