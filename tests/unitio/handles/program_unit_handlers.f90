@@ -24,7 +24,7 @@ program program_unit_handlers
 
   open (10, file='handled.txt', status='replace')
   open (newunit=new_unit, file='handled_new.txt', status='replace')
-  call check(handler_of(10_8, status), 0_8, 'no handler on a unit just opened')
+  call check(handler_of(10_8, status) == 0, 'no handler on a unit just opened')
   call check(status, 0, 'get on an OPENed unit')
   call set_io_err_handler(10_8, first_handler, status)
   call check(status, 0, 'set on an OPENed unit')
@@ -55,7 +55,7 @@ program program_unit_handlers
   if (reopened == 'keeps') then
     call check(handler_of(10_8, status) == second, 'unit 10 opened again keeps its handler')
   else
-    call check(handler_of(10_8, status), 0_8, 'no handler once unit 10 is opened again')
+    call check(handler_of(10_8, status) == 0, 'no handler once unit 10 is opened again')
   end if
   call check(status, 0, 'get on unit 10 opened again')
   close (10, status='delete')
