@@ -5,12 +5,14 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include "frame/width.h"
+#include "qelrt/after_fork.h"
 #include "unitio/program_units.h"
 #include "unitio/unit_guard.h"
 
@@ -47,11 +49,27 @@ struct program_unit_handler {
 };
 
 // One entry for each unit number given a handler; its lock is held for the
-// table alone, never across a call into a runtime.
+// table alone, never across a call into a runtime. A fork waits for it, and
+// the child gets it back free; it takes part from the first use.
 constinit pthread_mutex_t program_handlers_lock = PTHREAD_MUTEX_INITIALIZER;
 program_unit_handler* program_handlers = nullptr;
 std::size_t program_handler_count = 0;
 std::size_t program_handler_capacity = 0;
+std::atomic<bool> taking_part_in_forks{false};
+
+void lock_program_handlers() {
+  if (!taking_part_in_forks.load(std::memory_order_relaxed)) {
+    qelrt::after_fork::take_part(qelrt::after_fork::participant::io_handlers,
+                                 &program_handlers_lock, nullptr);
+    taking_part_in_forks.store(true, std::memory_order_relaxed);
+  }
+  pthread_mutex_lock(&program_handlers_lock);
+}
+
+// When the library is unloaded.
+[[gnu::destructor]] void leave_forks() {
+  qelrt::after_fork::leave(qelrt::after_fork::participant::io_handlers);
+}
 
 program_unit_handler* entry_of(std::int32_t unit) {
   for (std::size_t index = 0; index < program_handler_count; ++index)
@@ -62,7 +80,7 @@ program_unit_handler* entry_of(std::int32_t unit) {
 // Keeps handler for the unit: 0, or ENOMEM when the table cannot grow.
 int keep_program_handler(std::int32_t unit, io_error_handler handler) {
   const connection on = connection_of(unit);
-  pthread_mutex_lock(&program_handlers_lock);
+  lock_program_handlers();
   program_unit_handler* entry = entry_of(unit);
   if (entry == nullptr && program_handler_count == program_handler_capacity) {
     const std::size_t capacity = program_handler_capacity == 0 ? 8 : 2 * program_handler_capacity;
@@ -82,7 +100,7 @@ int keep_program_handler(std::int32_t unit, io_error_handler handler) {
 // The handler kept for the unit on the connection it has now, or null.
 io_error_handler program_handler(std::int32_t unit) {
   const connection on = connection_of(unit);
-  pthread_mutex_lock(&program_handlers_lock);
+  lock_program_handlers();
   const program_unit_handler* entry = entry_of(unit);
   const io_error_handler handler = entry != nullptr && entry->on == on ? entry->handler : nullptr;
   pthread_mutex_unlock(&program_handlers_lock);
