@@ -28,6 +28,7 @@ constinit participant_slot slots[] = {
     {&initialisation_lock, nullptr, true},
     {&unit_table_lock, forget_other_threads_holds, true},
     {nullptr, nullptr, false},
+    {nullptr, nullptr, false},
 };
 static_assert(sizeof slots / sizeof slots[0] == static_cast<unsigned>(participant::count));
 

@@ -8,7 +8,7 @@
 extern "C" void __exit_(const std::int32_t* status) {
   watch_forks();
   if (forked_from_threads()) exit_forked_child(*status);
-  flush_program_units();
+  flush_program_units_around_held();
   __f90_cleanup();
   std::exit(*status);
 }

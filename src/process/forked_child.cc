@@ -27,11 +27,20 @@
 namespace {
 
 std::atomic<bool> forked_from_threads_noted{false};
+// A process that had one thread when its first helper started: the threads
+// it had since were not a parent's.
+std::atomic<pid_t> one_thread_before_helpers{0};
 
-// How long a helper may stay on one unit before the unit counts as locked
-// for good, and how often the wait looks at its progress. A unit comes
-// free in microseconds when its lock is not held.
-constexpr long unit_wait_milliseconds = 500;
+// How long a helper may wait for the lock of one unit before the unit
+// counts as locked for good: in a forked child, where the thread that holds
+// it is gone, and elsewhere, where the holder may be the very thread at
+// the flush point, inside its own statement (another thread's statement
+// ends sooner than that as a rule). How often the wait looks at its
+// progress. A unit comes free in microseconds when its lock is not held,
+// and a helper that writes (to a full pipe, say) is waited for as long as
+// it takes.
+constexpr long forked_child_unit_wait_milliseconds = 500;
+constexpr long held_unit_wait_milliseconds = 100;
 constexpr long progress_look_milliseconds = 50;
 
 // Each helper runs on a stack of its own. On one that the C library kept
@@ -68,6 +77,10 @@ struct helper {
   std::atomic<bool> done{false};
   std::atomic<std::uint32_t> visits{0};
   std::atomic<std::int32_t> unit{0};
+  std::atomic<pid_t> thread_id{0};
+  // Written by the threads at flush points: a walk left behind stops once
+  // its unit comes free (the walk after it has done the rest).
+  std::atomic<bool> called_off{false};
 };
 
 constinit pthread_mutex_t helpers_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -102,7 +115,8 @@ bool gfortran_table_left_locked() {
 
 void walk_flang_units(helper& self) {
   std::int32_t unit = 0;
-  for (flang_unit_walk walk = self.walk; walk.next(unit);) {
+  for (flang_unit_walk walk = self.walk;
+       !self.called_off.load(std::memory_order_relaxed) && walk.next(unit);) {
     self.unit.store(unit, std::memory_order_relaxed);
     bool open = false;
     for (int index = 0; index < self.locked_unit_count; ++index)
@@ -114,6 +128,7 @@ void walk_flang_units(helper& self) {
 
 void* run_helper(void* data) {
   helper& self = *static_cast<helper*>(data);
+  self.thread_id.store(static_cast<pid_t>(syscall(SYS_gettid)), std::memory_order_release);
   switch (self.work) {
     case helper_work::flush_gfortran:
       if (const gfortran_runtime* gfortran = find_gfortran_runtime(); gfortran != nullptr)
@@ -158,6 +173,9 @@ helper* start_helper(helper_work work, const flang_unit_walk& walk) {
   slot.done.store(false, std::memory_order_relaxed);
   slot.visits.store(0, std::memory_order_relaxed);
   slot.unit.store(first_unit, std::memory_order_relaxed);
+  slot.thread_id.store(0, std::memory_order_relaxed);
+  slot.called_off.store(false, std::memory_order_relaxed);
+  if (qelrt::one_thread()) one_thread_before_helpers.store(getpid(), std::memory_order_relaxed);
   sem_init(&slot.finished, 0, 0);
   pthread_attr_t attributes;
   bool started = pthread_attr_init(&attributes) == 0;
@@ -189,42 +207,97 @@ long milliseconds_since(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
 }
 
-// Waits for the helper to finish, as long as it moves from unit to unit:
-// true when it did, false when it stayed on one unit unit_wait_milliseconds
-// (it is then left behind there).
-bool finished_in_time(helper& slot) {
+// The time on the monotonic clock so many milliseconds from now.
+timespec milliseconds_from_now(long milliseconds) {
+  timespec at{};
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  at.tv_sec += milliseconds / 1000;
+  at.tv_nsec += (milliseconds % 1000) * 1'000'000;
+  if (at.tv_nsec >= 1'000'000'000) {
+    at.tv_nsec -= 1'000'000'000;
+    ++at.tv_sec;
+  }
+  return at;
+}
+
+// Whether the helper is waiting for a lock, as far as the system tells
+// (/proc/self/task/<id>/wchan names the kernel function it sleeps in): one
+// that writes is not; one that cannot be looked at counts as waiting, so
+// that its wait stays bounded.
+bool waits_for_lock(const helper& slot) {
+  const pid_t thread = slot.thread_id.load(std::memory_order_acquire);
+  if (thread == 0) return false;
+  const errno_kept kept;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/wchan", static_cast<long>(thread));
+  char text[64];
+  long length = -1;
+  if (const long descriptor = syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
+      descriptor >= 0) {
+    length = syscall(SYS_read, descriptor, text, sizeof text - 1);
+    syscall(SYS_close, descriptor);
+  }
+  if (length <= 0) return true;
+  text[length] = '\0';
+  // "0" where the kernel does not say.
+  return std::strstr(text, "futex") != nullptr || std::strcmp(text, "0") == 0;
+}
+
+// Waits for the helper to finish, as long as it moves from unit to unit or
+// does anything but wait for a lock: true when it did, false when it
+// waited for one unit's lock wait_milliseconds (it is then left behind
+// there).
+bool finished_in_time(helper& slot, long wait_milliseconds) {
   std::uint32_t seen = slot.visits.load(std::memory_order_acquire);
   timespec progress{};
   clock_gettime(CLOCK_MONOTONIC, &progress);
   for (;;) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_nsec += progress_look_milliseconds * 1'000'000;
-    if (deadline.tv_nsec >= 1'000'000'000) {
-      deadline.tv_nsec -= 1'000'000'000;
-      ++deadline.tv_sec;
-    }
+    const timespec deadline = milliseconds_from_now(progress_look_milliseconds);
     if (sem_clockwait(&slot.finished, CLOCK_MONOTONIC, &deadline) == 0) {
       free_helper(slot);
       return true;
     }
-    if (const std::uint32_t visits = slot.visits.load(std::memory_order_acquire); visits != seen) {
+    if (const std::uint32_t visits = slot.visits.load(std::memory_order_acquire);
+        visits != seen || !waits_for_lock(slot)) {
       seen = visits;
       clock_gettime(CLOCK_MONOTONIC, &progress);
-    } else if (milliseconds_since(progress) >= unit_wait_milliseconds) {
+    } else if (milliseconds_since(progress) >= wait_milliseconds) {
       slot.left_behind = true;
+      slot.called_off.store(true, std::memory_order_relaxed);
       return false;
     }
   }
 }
 
+// How a flush point waits for its helpers: how long for the lock of one
+// unit, and whether the calling thread does the work itself where no
+// helper can be started (not in a forked child, nor while a helper is left
+// on a unit: a unit may then be locked for good, or by the caller).
+struct flush_wait {
+  long unit_milliseconds;
+  bool by_caller_without_helper;
+};
+
+constexpr flush_wait in_forked_child{forked_child_unit_wait_milliseconds, false};
+
+bool helper_left_behind() {
+  for (const helper& slot : helpers)
+    if (stays_on_its_unit(slot)) return true;
+  return false;
+}
+
 // gfortran's flush of every unit, which stops at the first one left locked:
 // whether it finished. A flush left there before does not keep this one
 // from writing the units numbered below it again.
-bool flush_gfortran_units() {
-  if (find_gfortran_runtime() == nullptr) return true;
+bool flush_gfortran_units(const flush_wait& wait) {
+  const gfortran_runtime* gfortran = find_gfortran_runtime();
+  if (gfortran == nullptr) return true;
   helper* const slot = start_helper(helper_work::flush_gfortran, {});
-  return slot != nullptr && finished_in_time(*slot);
+  if (slot == nullptr) {
+    if (wait.by_caller_without_helper) gfortran->flush(nullptr);
+    return wait.by_caller_without_helper;
+  }
+  return finished_in_time(*slot, wait.unit_milliseconds);
 }
 
 // Whether gfortran's unit table can be reached, and with it its close at
@@ -233,20 +306,24 @@ bool gfortran_closes_at_exit() {
   if (find_gfortran_runtime() == nullptr) return true;
   if (gfortran_table_left_locked()) return false;
   helper* const slot = start_helper(helper_work::reach_gfortran, {});
-  return slot != nullptr && finished_in_time(*slot);
+  return slot != nullptr && finished_in_time(*slot, in_forked_child.unit_milliseconds);
 }
 
 // Every flang unit of the walk but those left locked: whether none was.
 // A helper left on a unit is followed by one that goes on after it; when
 // that one is left on its very first unit too, flang's table itself is
 // taken to be locked and the walk ends.
-bool flush_flang_units_around_locked() {
+bool flush_flang_units_around_locked(const flush_wait& wait) {
   if (!flang_program()) return true;
   bool left_just_before = false;
   for (flang_unit_walk walk;;) {
     helper* const slot = start_helper(helper_work::walk_flang, walk);
-    if (slot == nullptr) return false;
-    if (finished_in_time(*slot)) {
+    if (slot == nullptr) {
+      const bool by_caller = wait.by_caller_without_helper && !left_just_before;
+      if (by_caller) flush_flang_units();
+      return by_caller;
+    }
+    if (finished_in_time(*slot, wait.unit_milliseconds)) {
       for (const helper& other : helpers)
         if (other.work == helper_work::walk_flang && stays_on_its_unit(other)) return false;
       return true;
@@ -358,6 +435,30 @@ void note_fork_in_child() {
   qelrt::after_fork::leave(qelrt::after_fork::participant::flush_helpers);
 }
 
+// At the end of the process, the helpers of this process left on a unit
+// get half a second in all to finish: the unit has come free when the
+// program ended its statement, and gfortran closes its units (from its
+// library's destructor, which runs after this) without taking their locks,
+// so a helper that got one only then would write a buffer being freed.
+void finish_left_helpers() {
+  const errno_kept kept;
+  const timespec deadline = milliseconds_from_now(forked_child_unit_wait_milliseconds);
+  pthread_mutex_lock(&helpers_lock);
+  for (helper& slot : helpers)
+    if (slot.in_use && slot.process == getpid() &&
+        (slot.done.load(std::memory_order_acquire) ||
+         sem_clockwait(&slot.finished, CLOCK_MONOTONIC, &deadline) == 0))
+      free_helper(slot);
+  pthread_mutex_unlock(&helpers_lock);
+}
+
+// Registers finish_left_helpers for the end of the process, once: the
+// first time a helper is left on a unit outside a forked child.
+void wait_for_helpers_at_exit() {
+  static std::atomic<bool> registered{false};
+  if (!registered.exchange(true, std::memory_order_relaxed)) std::atexit(finish_left_helpers);
+}
+
 }  // namespace
 
 void discard_inherited_output() {
@@ -384,6 +485,8 @@ bool watch_forks() {
 bool forked_from_threads() {
   if (forked_from_threads_noted.load(std::memory_order_relaxed)) return true;
   if (qelrt::one_thread()) return false;
+  // The threads since were this process's own (helpers, for one).
+  if (one_thread_before_helpers.load(std::memory_order_relaxed) == getpid()) return false;
   // A child of a fork that came before the handler was registered.
   return no_other_thread();
 }
@@ -392,16 +495,28 @@ void flush_program_units_in_forked_child() {
   const errno_kept kept;
   pthread_mutex_lock(&helpers_lock);
   free_finished_helpers();
-  flush_gfortran_units();
-  flush_flang_units_around_locked();
+  flush_gfortran_units(in_forked_child);
+  flush_flang_units_around_locked(in_forked_child);
   pthread_mutex_unlock(&helpers_lock);
+}
+
+void flush_program_units_around_held() {
+  const errno_kept kept;
+  pthread_mutex_lock(&helpers_lock);
+  free_finished_helpers();
+  const flush_wait wait{held_unit_wait_milliseconds, !helper_left_behind()};
+  flush_gfortran_units(wait);
+  flush_flang_units_around_locked(wait);
+  const bool left = helper_left_behind();
+  pthread_mutex_unlock(&helpers_lock);
+  if (left) wait_for_helpers_at_exit();
 }
 
 void exit_forked_child(std::int32_t status) {
   pthread_mutex_lock(&helpers_lock);
   free_finished_helpers();
-  const bool flang_closes = flush_flang_units_around_locked();
-  const bool gfortran_closes = flush_gfortran_units() && gfortran_closes_at_exit();
+  const bool flang_closes = flush_flang_units_around_locked(in_forked_child);
+  const bool gfortran_closes = flush_gfortran_units(in_forked_child) && gfortran_closes_at_exit();
   if (flang_closes && gfortran_closes) {
     pthread_mutex_unlock(&helpers_lock);
     __f90_cleanup();

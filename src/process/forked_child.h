@@ -4,7 +4,9 @@
 // and a flush that waits for it waits forever. The flush points of such a
 // child reach that runtime through helper threads, and give a unit half a
 // second to come free; a unit that does not is left as it is (what it
-// holds is the other thread's, which the parent writes).
+// holds is the other thread's, which the parent writes). Every other
+// process reaches it through the same helpers, for the statement the
+// calling thread may be in (flush_program_units_around_held).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,16 @@ void discard_inherited_output();
 // up to the first left locked (its flush goes by unit number and stops
 // there), and flang's all but those left locked.
 void flush_program_units_in_forked_child();
+
+// The same in any other process, where a unit stays locked while a thread
+// is in the middle of a statement on it: the thread at the flush point
+// itself, when a function in the statement's list reached it (PRINT *,
+// SYSTEM(C)), which the runtimes cannot tell. Their helpers give the lock
+// of a unit a tenth of a second and then leave the unit to its statement;
+// a helper left on one writes it once the statement ends. Where no helper
+// can be started, and none is left on a unit, the calling thread flushes
+// them itself.
+void flush_program_units_around_held();
 
 // Ends such a process with status. Each runtime closes its own units at
 // exit without taking their locks: gfortran's then writes the records a

@@ -15,6 +15,9 @@ bool program_unit_file_name(std::int32_t unit, char* name, std::size_t size);
 // descriptor: 0 or the number of the write that failed.
 int program_unit_write_pending(std::int32_t unit);
 
+// Whether a runtime after ours has the unit open.
+bool program_unit_open(std::int32_t unit);
+
 // Whether the process has a Fortran runtime of its own beside ours: then
 // units 0, 5 and 6 are that runtime's.
 bool program_runtime_present();

@@ -31,6 +31,10 @@ int program_unit_write_pending(std::int32_t unit) {
   return outcome.is_served() ? outcome.status() : 0;
 }
 
+bool program_unit_open(std::int32_t unit) {
+  return any_after_ours([unit]<typename Provider>(Provider*) { return Provider::has_open(unit); });
+}
+
 bool program_runtime_present() {
   return any_after_ours([]<typename Provider>(Provider*) { return Provider::present(); });
 }

@@ -21,6 +21,8 @@ concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
                                  offset_width width) {
   // Whether the process has this runtime at all.
   { Provider::present() } -> std::same_as<bool>;
+  // Whether it has the unit open (the I/O error handlers of its units).
+  { Provider::has_open(unit) } -> std::same_as<bool>;
   // One character into CH (fgetc_, getc_): 0, end_of_file or an error number.
   { Provider::read_character(unit, ch, length, mark) } -> std::same_as<unit_outcome>;
   // The first character of CH (fputc_, putc_): 0 or an error number.
@@ -55,6 +57,7 @@ concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
 // The operations every provider declares, as static members.
 #define QEL_UNIT_PROVIDER_OPERATIONS                                                              \
   static bool present();                                                                          \
+  static bool has_open(std::int32_t unit);                                                        \
   static unit_outcome read_character(std::int32_t unit, char* ch, hidden_length ch_len,           \
                                      end_mark mark);                                              \
   static unit_outcome write_character(std::int32_t unit, const char* ch, hidden_length ch_len);   \

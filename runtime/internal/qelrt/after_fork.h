@@ -41,6 +41,7 @@ enum class participant {
   initialisation,  // libqelrt: its initialisation
   unit_table,      // libqelrt: additions to its unit table
   random_draws,    // libqel: the draws of IRAND, RAND and DRAND
+  io_handlers,     // libqel: the I/O error handlers of the program's units
   count,
 };
 

@@ -590,4 +590,6 @@ unit_outcome flang_units::file_name(std::int32_t unit, char* name, std::size_t s
 
 bool flang_units::present() { return flang_program(); }
 
+bool flang_units::has_open(std::int32_t unit) { return flang_unit_connection(unit).open; }
+
 void flang_units::flush_all() { flush_flang_units(); }

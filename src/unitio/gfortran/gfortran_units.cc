@@ -243,6 +243,30 @@ const gfortran_runtime* runtime_for(std::int32_t unit) {
   return gfortran.unit_descriptor(&unit) >= 0;
 }
 
+// Whether a seek the runtime reported as failed took the unit where it was
+// asked to go after all: the runtime for a 32-bit host moves a unit beyond
+// 2 GiB, but reports failure where the low 32 bits of the new position
+// have bit 31 set. From the logical position before (negative when the
+// runtime gave none) or from the end of the file, whose pending output
+// was written before the seek.
+[[gnu::cold]] bool reached_target(const gfortran_runtime& gfortran, std::int32_t unit,
+                                  std::int64_t offset, int from, std::int64_t before) {
+  const errno_kept kept;
+  std::int64_t base = 0;
+  if (from == SEEK_CUR) {
+    if (before < 0) return false;
+    base = before;
+  } else if (from == SEEK_END) {
+    struct stat64 file {};
+    const std::int32_t descriptor = gfortran.unit_descriptor(&unit);
+    if (descriptor < 0 || fstat64(descriptor, &file) != 0) return false;
+    base = file.st_size;
+  }
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) return false;
+  return gfortran.tell(&unit) == target;
+}
+
 }  // namespace
 
 std::uint32_t descriptor_access(int descriptor) {
@@ -260,6 +284,11 @@ std::uint32_t descriptor_access(int descriptor) {
 }
 
 bool gfortran_units::present() { return find_gfortran_runtime() != nullptr; }
+
+bool gfortran_units::has_open(std::int32_t unit) {
+  const gfortran_runtime* gfortran = runtime_for(unit);
+  return gfortran != nullptr && has_unit(*gfortran, unit);
+}
 
 unit_outcome gfortran_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                             end_mark mark) {
@@ -372,9 +401,9 @@ unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int fr
     return unit_outcome::served(errno_status(EOVERFLOW));
   const std::int32_t whence = from;
   std::int32_t status = 0;
-  errno = 0;
-  gfortran->seek(&unit, &offset, &whence, &status);
-  if (status != 0) return unit_outcome::served(host_failure());
+  const int failure_left = errno_of([&] { gfortran->seek(&unit, &offset, &whence, &status); });
+  if (status != 0 && !reached_target(*gfortran, unit, offset, from, before))
+    return unit_outcome::served(errno_status(failure_left != 0 ? failure_left : EIO));
   // From the start a 32-bit offset ends within 32 bits; from the logical
   // position it was checked above; from the end only the runtime knows.
   const bool known_within = from == SEEK_SET || (from == SEEK_CUR && before >= 0);

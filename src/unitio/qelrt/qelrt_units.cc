@@ -28,6 +28,11 @@ unit_outcome on_held_unit(std::int32_t number, Work work, failure_as given = fai
 
 bool qelrt_units::present() { return true; }
 
+bool qelrt_units::has_open(std::int32_t unit) {
+  const unit_guard held(unit);
+  return !held.failed() && held.is_open();
+}
+
 unit_outcome qelrt_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
                                          end_mark mark) {
   return on_held_unit(unit,

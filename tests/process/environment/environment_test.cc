@@ -174,11 +174,18 @@ TEST_F(SignalDispatch, FlagsAboveOneAreRefused) {
   EXPECT_EQ(install(SIGUSR1, first_procedure, 0), address_of(first_procedure));
 }
 
+// The host refuses 0, SIGKILL and SIGSTOP, and the C library the numbers
+// below SIGRTMIN that it keeps for itself (32 and 33 with glibc), with any
+// flag the routine takes.
 TEST_F(SignalDispatch, HostRefusalGivesMinusOne) {
-  for (const int32_t signum : {0, SIGKILL, SIGSTOP}) {
-    errno = 0;
-    EXPECT_EQ(install(signum, first_procedure, -1), -1) << signum;
-    EXPECT_EQ(errno, EINVAL) << signum;
+  std::vector<int32_t> refused = {0, SIGKILL, SIGSTOP};
+  for (int32_t kept = 32; kept < SIGRTMIN; ++kept) refused.push_back(kept);
+  for (const int32_t signum : refused) {
+    for (const int32_t flag : {-1, 0, 1}) {
+      errno = 0;
+      EXPECT_EQ(install(signum, first_procedure, flag), -1) << signum << ", flag " << flag;
+      EXPECT_EQ(errno, EINVAL) << signum << ", flag " << flag;
+    }
   }
 }
 

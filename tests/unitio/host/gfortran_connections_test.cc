@@ -395,12 +395,6 @@ TEST(GfortranUnits, NarrowRoutinesRefuseBeyond32Bits) {
   ASSERT_EQ(truncate64(path.c_str(), large), 0);
   ASSERT_EQ(gfortran::open(unit, path, "read", "rewind"), 0);
   const std::int32_t from_start = 0;
-  // gfortran's runtime for a 32-bit host refuses positions beyond 2 GiB
-  // itself (EIO): there is nothing past 32 bits to refuse.
-  if (sizeof(void*) < 8 && fseeko64_(&unit, &large, &from_start) == EIO) {
-    gfortran::close(unit);
-    GTEST_SKIP() << "gfortran here cannot position beyond 2 GiB";
-  }
   ASSERT_EQ(fseeko64_(&unit, &large, &from_start), 0);
   errno = 0;
   EXPECT_EQ(ftell_(&unit), -EOVERFLOW);
@@ -417,6 +411,53 @@ TEST(GfortranUnits, NarrowRoutinesRefuseBeyond32Bits) {
   EXPECT_EQ(ftello64_(&unit), back);
   EXPECT_EQ(seek(-1000000000, 2), 0);
   EXPECT_EQ(ftell_(&unit), large - 1000000000);
+  ASSERT_EQ(gfortran::close(unit), 0);
+}
+
+// Beyond 2 GiB the wide seek reports what it did, from each origin: the
+// runtime for a 32-bit host calls a seek failed whose new position has bit
+// 31 set in its low 32 bits, though the unit moved there. A target before
+// the start is still refused, and the unit stays.
+TEST(GfortranUnits, WideSeeksBeyond2GiBReportWhereTheUnitWent) {
+  scratch_directory scratch;
+  const std::string path = scratch / "large";
+  constexpr std::int64_t gib = std::int64_t{1} << 30;
+  constexpr std::int64_t size = 7 * gib;
+  { std::ofstream make(path); }
+  ASSERT_EQ(truncate64(path.c_str(), size), 0);
+  ASSERT_EQ(gfortran::open(unit, path, "readwrite", "rewind"), 0);
+  constexpr std::int64_t middle = 5 * gib;
+  for (const std::int64_t target :
+       {2 * gib, std::int64_t{3000000000}, 4 * gib - 1, 6 * gib, 2 * gib - 1, 4 * gib}) {
+    const struct {
+      std::int32_t from;
+      std::int64_t offset;
+    } seeks[] = {{0, target}, {1, target - middle}, {2, target - size}};
+    for (const auto& s : seeks) {
+      SCOPED_TRACE(::testing::Message() << target << " from " << s.from);
+      std::int32_t from_start = 0;
+      std::int64_t start = s.from == 1 ? middle : 0;
+      ASSERT_EQ(fseeko64_(&unit, &start, &from_start), 0);
+      errno = 12345;
+      EXPECT_EQ(fseeko64_(&unit, &s.offset, &s.from), 0);
+      EXPECT_EQ(errno, 12345);
+      EXPECT_EQ(ftello64_(&unit), target);
+    }
+  }
+  // A character written there lands there.
+  constexpr std::int64_t far = 3 * gib + gib / 2;
+  std::int32_t from_start = 0;
+  ASSERT_EQ(fseeko64_(&unit, &far, &from_start), 0);
+  ASSERT_EQ(put('x'), 0);
+  ASSERT_EQ(flush(), 0);
+  {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(far);
+    EXPECT_EQ(file.get(), 'x');
+  }
+  const std::int64_t before_start = -1;
+  EXPECT_EQ(fseeko64_(&unit, &before_start, &from_start), EINVAL);
+  EXPECT_EQ(ftello64_(&unit), far + 1);
   ASSERT_EQ(gfortran::close(unit), 0);
 }
 
