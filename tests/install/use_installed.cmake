@@ -1,6 +1,7 @@
 # Builds, against an installed libqel alone, the same user's program with
 # each Fortran compiler three ways: with CMake's find_package, with
-# pkg-config, and with a plain command line. Each must run.
+# pkg-config, and with a plain command line; and on a command line, with
+# every warning an error, a program of the function forms. Each must run.
 #   PREFIX       the installation
 #   BUILD        when given, a build installed into PREFIX (made afresh) first;
 #                without it PREFIX is the system's, as the packages install it
@@ -113,6 +114,20 @@ function(build_users compiler name modules)
                   WORKING_DIRECTORY ${here} RESULT_VARIABLE result ERROR_VARIABLE output)
   check_step("${name} command-line consumer: build" "${result}" "${output}")
   run_built(${here}/command-line "${name} on a command line")
+
+  # The function forms beside the module, with every warning an error.
+  if(name STREQUAL "gfortran")
+    set(strict -Wall -Wextra -Werror)
+  else()
+    set(strict -Werror)
+  endif()
+  execute_process(COMMAND ${compiler} ${strict} ${SOURCE}/function_forms.f90
+                          -I${prefix}/${modules} ${library_path} -lqel -lqelrt ${run_path}
+                          -o ${here}/function-forms
+                  WORKING_DIRECTORY ${here} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  check_step("${name} function forms with ${strict}: build" "${result}" "${output}")
+  run_built(${here}/function-forms "${name} function forms with ${strict}")
 endfunction()
 
 build_users(${FORTRAN} gfortran ${GFORTRAN_MODULES})

@@ -668,20 +668,45 @@ std::string remedy(const runtime_entry& entry, std::span<const std::string> brou
                                  ? std::string(", or use qel")
                                  : "; with use qel, `" + std::string(entry.with_module) + "`";
   std::string text;
+  const std::string their_form(entry.their_form);
+  const std::string declared = "`" + type + ", EXTERNAL :: " + routine + "`";
   switch (entry.form) {
     case function:
-      text = "`" + type + " " + routine + "` alone keeps " + compiler +
-             "'s intrinsic: declare it `" + type + ", EXTERNAL :: " + routine + "` (or EXTERNAL " +
-             routine + ")" + module;
+      // The call is the same whether a type statement alone or nothing
+      // declares the name.
+      text = "`" + type + " " + routine + "` alone, or no declaration of " + routine + ", keeps " +
+             compiler + "'s intrinsic (qel-check cannot tell which): declare it " + declared +
+             " (or EXTERNAL " + routine + ")" + module;
       break;
     case subroutine:
       text = "undeclared, CALL " + routine + " is " + compiler + "'s intrinsic: declare EXTERNAL " +
              routine + module;
       break;
     case other_form:
-      text = "`" + std::string(entry.their_form) + "` is " + compiler +
-             "'s form, which the library does not have: write `" + std::string(entry.our_form) +
-             "` with `" + type + ", EXTERNAL :: " + routine + "`" + module;
+      if (const auto optional = their_form.find(", STATUS)");
+          their_form.starts_with("CALL ") && optional != std::string::npos) {
+        // One entry serves the call with and without the optional STATUS.
+        const std::string without =
+            their_form.substr(0, optional) + their_form.substr(optional + 8);
+        text = "an undeclared `" + without + "` or `" + their_form + "` (one entry of " + compiler +
+               "'s serves both, so qel-check cannot tell which): ";
+        if (entry.with_module == without) {
+          text += "for the first declare EXTERNAL " + routine + "; the second is " + compiler +
+                  "'s form, which the library does not have: write `";
+        } else {
+          text += "the library has neither form: write `";
+        }
+        text += std::string(entry.our_form) + "` with " + declared + module;
+      } else if (!their_form.starts_with("CALL ")) {
+        text = "`" + their_form + "`, with `" + type + " " + routine + "` alone or no declaration" +
+               " (qel-check cannot tell which), is " + compiler +
+               "'s form, which the library does not have: write `" + std::string(entry.our_form) +
+               "` with " + declared + module;
+      } else {
+        text = "`" + their_form + "` is " + compiler +
+               "'s form, which the library does not have: write `" + std::string(entry.our_form) +
+               "` with " + declared + module;
+      }
       break;
     case no_routine:
     case flang_only:
