@@ -18,7 +18,7 @@ set(QEL_INSTALL_FORTRAN_MODULE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/qel
 
 # gfortran's module format version, from the head of a module file it writes
 # (gzip-compressed); gfortran's major version where that cannot be read.
-set(probe ${CMAKE_BINARY_DIR}/gfortran-module-probe)
+set(probe ${PROJECT_BINARY_DIR}/gfortran-module-probe)
 file(MAKE_DIRECTORY ${probe})
 file(WRITE ${probe}/probe.f90 "module probe\nend module probe\n")
 find_program(QEL_GZIP gzip)

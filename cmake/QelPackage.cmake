@@ -11,6 +11,17 @@ set_target_properties(qelrt PROPERTIES EXPORT_NAME qelrt)
 # A caller that connects units through the runtime links it too.
 target_link_libraries(qel INTERFACE $<INSTALL_INTERFACE:qel::qelrt>)
 
+# The same names for a project that takes the tree in (add_subdirectory,
+# FetchContent): qel::qel is libqel with its runtime and the module files
+# of the project's Fortran compiler, built before the caller's sources;
+# qel::qelrt the runtime with its interface module. The tree's own targets
+# link qel itself, which brings no Fortran module objects into C++ tests.
+add_library(qel_for_callers INTERFACE)
+target_link_libraries(qel_for_callers INTERFACE qel qelrt)
+add_dependencies(qel_for_callers qel_fortran_module)
+add_library(qel::qel ALIAS qel_for_callers)
+add_library(qel::qelrt ALIAS qelrt)
+
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_INSTALL_CMAKEDIR})
 set(QEL_PC_FLANGMODDIR "")
 foreach(version IN LISTS QEL_FLANG_VERSIONS)
