@@ -1,8 +1,10 @@
 # What an installed libqel offers its users: the CMake package qel (targets
 # qel::qel and qel::qelrt, and the module folder of the caller's Fortran
-# compiler) and the pkg-config file qel.pc, whose Cflags name gfortran's
-# module folder; each flang's is the variable flang<V>moddir, and
-# flangmoddir names the newest one's. Both name only folders installed.
+# compiler; with the component static, qel::qel_static and
+# qel::qel_static_openmp) and the pkg-config file qel.pc, whose Cflags name
+# gfortran's module folder and whose --static line is a gfortran
+# program's; each flang's module folder is the variable flang<V>moddir,
+# and flangmoddir names the newest one's. Both name only folders installed.
 include(CMakePackageConfigHelpers)
 
 set(QEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
@@ -32,6 +34,8 @@ if(QEL_FLANG_VERSIONS)
   list(GET QEL_FLANG_VERSIONS 0 newest)
   string(APPEND QEL_PC_FLANGMODDIR "flangmoddir=\${flang${newest}moddir}")
 endif()
+# The C++ runtime the archives' code needs in a static link (see below).
+set(QEL_STATIC_RUNTIME_LIBRARIES stdc++ m)
 configure_package_config_file(${QEL_SOURCE_DIR}/cmake/package/qelConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake
   INSTALL_DESTINATION ${QEL_INSTALL_CMAKEDIR}
@@ -56,5 +60,19 @@ else()
   set(QEL_PC_PREFIX "\${pcfiledir}/${prefix_from_pcfiledir}")
   set(QEL_PC_RUNPATH " -Wl,-rpath,\${libdir}")
 endif()
+# What the archives need of the host when a program is linked statically:
+# their own libraries, and the C++ runtime the library's code is built on
+# (the C++ library and libm), which a program's own compiler links without
+# being told: qel.pc names them, and qelConfig.cmake, which has the program
+# linked by its own compiler (gfortran's link takes the companion).
+set(QEL_PC_STATIC_LIBS)
+foreach(library IN LISTS QEL_REAL16_LIBRARY QEL_ATOMIC_LIBRARY CMAKE_DL_LIBS)
+  list(APPEND QEL_PC_STATIC_LIBS -l${library})
+endforeach()
+list(APPEND QEL_PC_STATIC_LIBS -pthread)
+foreach(library IN LISTS QEL_STATIC_RUNTIME_LIBRARIES)
+  list(APPEND QEL_PC_STATIC_LIBS -l${library})
+endforeach()
+list(JOIN QEL_PC_STATIC_LIBS " " QEL_PC_STATIC_LIBS)
 configure_file(${QEL_SOURCE_DIR}/cmake/package/qel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qel.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
