@@ -72,19 +72,25 @@ function(run_built program how)
   message(STATUS "${how}: runs")
 endfunction()
 
+# Configures and builds the CMake project in SOURCE/project with the Fortran
+# compiler against the installation, in binary; what names it in messages.
+function(build_project project binary compiler what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/${project} -B ${binary} -G Ninja
+                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${compiler}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${what}: configure" "${result}" "${output}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${binary}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${what}: build" "${result}" "${output}")
+endfunction()
+
 # compiler: the Fortran compiler; name: gfortran or flang; modules: its
 # module folder in the prefix; module_flags: how pkg-config names it.
 function(build_users compiler name modules)
   set(here ${work}/${name})
   file(MAKE_DIRECTORY ${here})
 
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${here}/cmake -G Ninja
-                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${compiler}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("${name} find_package consumer: configure" "${result}" "${output}")
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${here}/cmake
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("${name} find_package consumer: build" "${result}" "${output}")
+  build_project(consumer ${here}/cmake ${compiler} "${name} find_package consumer")
   run_built(${here}/cmake/consumer "${name} with find_package")
 
   if(PKG_CONFIG)
@@ -137,13 +143,7 @@ endfunction()
 function(build_static_users)
   set(here ${work}/static)
   file(MAKE_DIRECTORY ${here})
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/consumer_static -B ${here}/cmake -G Ninja
-                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${FORTRAN}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("static find_package consumers: configure" "${result}" "${output}")
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${here}/cmake
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("static find_package consumers: build" "${result}" "${output}")
+  build_project(consumer_static ${here}/cmake ${FORTRAN} "static find_package consumers")
   foreach(program IN ITEMS consumer openmp_consumer c_consumer)
     run_built(${here}/cmake/${program} "static ${program} with find_package")
   endforeach()
