@@ -1,5 +1,5 @@
 # The Fortran module files that programs USE: qel with its family modules,
-# qel_intrinsics, vel_io_handlers and qelrt_api, for each compiler in a
+# qel_intrinsics, qel_function_forms, vel_io_handlers and qelrt_api, for each compiler in a
 # folder of its own: a compiler reads neither another's module files nor
 # those of another version of itself (gfortran: another module format;
 # flang: another major version).
@@ -18,7 +18,7 @@ set(QEL_INSTALL_FORTRAN_MODULE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/qel
 
 # gfortran's module format version, from the head of a module file it writes
 # (gzip-compressed); gfortran's major version where that cannot be read.
-set(probe ${CMAKE_BINARY_DIR}/gfortran-module-probe)
+set(probe ${PROJECT_BINARY_DIR}/gfortran-module-probe)
 file(MAKE_DIRECTORY ${probe})
 file(WRITE ${probe}/probe.f90 "module probe\nend module probe\n")
 find_program(QEL_GZIP gzip)
@@ -48,7 +48,8 @@ if(NOT QEL_FORTRAN_QUADRUPLE)
 endif()
 
 set(QEL_FORTRAN_MODULE_NAMES qel qel_files qel_process qel_units qel_time qel_numeric
-    qel_intrinsics qel_characters qel_random qel_memory qel_omp vel_io_handlers qelrt_api)
+    qel_intrinsics qel_characters qel_random qel_memory qel_omp qel_function_forms
+    vel_io_handlers qelrt_api)
 list(TRANSFORM QEL_FORTRAN_MODULE_NAMES APPEND .mod OUTPUT_VARIABLE module_files)
 
 list(TRANSFORM module_files PREPEND ${QEL_GFORTRAN_MODULE_DIRECTORY}/
@@ -74,7 +75,8 @@ set(flang_module_sources
   ${QEL_SOURCE_DIR}/include/vel_io_handlers_flang.f90
   ${QEL_SOURCE_DIR}/runtime/src/qelrt_api.f90
   ${QEL_FAMILY_MODULE_SOURCES}
-  ${QEL_SOURCE_DIR}/include/qel.f90)
+  ${QEL_SOURCE_DIR}/include/qel.f90
+  ${QEL_SOURCE_DIR}/include/qel_function_forms.f90)
 foreach(version IN LISTS QEL_FLANG_VERSIONS)
   qel_select_flang(${version})
   list(TRANSFORM module_files PREPEND ${QEL_FLANG_MODULE_DIRECTORY}/

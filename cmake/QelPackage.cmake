@@ -1,8 +1,10 @@
 # What an installed libqel offers its users: the CMake package qel (targets
 # qel::qel and qel::qelrt, and the module folder of the caller's Fortran
-# compiler) and the pkg-config file qel.pc, whose Cflags name gfortran's
-# module folder; each flang's is the variable flang<V>moddir, and
-# flangmoddir names the newest one's. Both name only folders installed.
+# compiler; with the component static, qel::qel_static and
+# qel::qel_static_openmp) and the pkg-config file qel.pc, whose Cflags name
+# gfortran's module folder and whose --static line is a gfortran
+# program's; each flang's module folder is the variable flang<V>moddir,
+# and flangmoddir names the newest one's. Both name only folders installed.
 include(CMakePackageConfigHelpers)
 
 set(QEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
@@ -10,6 +12,17 @@ set_target_properties(qel PROPERTIES EXPORT_NAME qel)
 set_target_properties(qelrt PROPERTIES EXPORT_NAME qelrt)
 # A caller that connects units through the runtime links it too.
 target_link_libraries(qel INTERFACE $<INSTALL_INTERFACE:qel::qelrt>)
+
+# The same names for a project that takes the tree in (add_subdirectory,
+# FetchContent): qel::qel is libqel with its runtime and the module files
+# of the project's Fortran compiler, built before the caller's sources;
+# qel::qelrt the runtime with its interface module. The tree's own targets
+# link qel itself, which brings no Fortran module objects into C++ tests.
+add_library(qel_for_callers INTERFACE)
+target_link_libraries(qel_for_callers INTERFACE qel qelrt)
+add_dependencies(qel_for_callers qel_fortran_module)
+add_library(qel::qel ALIAS qel_for_callers)
+add_library(qel::qelrt ALIAS qelrt)
 
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_INSTALL_CMAKEDIR})
 set(QEL_PC_FLANGMODDIR "")
@@ -21,6 +34,8 @@ if(QEL_FLANG_VERSIONS)
   list(GET QEL_FLANG_VERSIONS 0 newest)
   string(APPEND QEL_PC_FLANGMODDIR "flangmoddir=\${flang${newest}moddir}")
 endif()
+# The C++ runtime the archives' code needs in a static link (see below).
+set(QEL_STATIC_RUNTIME_LIBRARIES stdc++ m)
 configure_package_config_file(${QEL_SOURCE_DIR}/cmake/package/qelConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake
   INSTALL_DESTINATION ${QEL_INSTALL_CMAKEDIR}
@@ -44,6 +59,25 @@ else()
   string(REGEX REPLACE "/$" "" prefix_from_pcfiledir "${prefix_from_pcfiledir}")
   set(QEL_PC_PREFIX "\${pcfiledir}/${prefix_from_pcfiledir}")
   set(QEL_PC_RUNPATH " -Wl,-rpath,\${libdir}")
+endif()
+# What the archives need of the host when a program is linked statically:
+# their own libraries, and the C++ runtime the library's code is built on
+# (the C++ library and libm), which a program's own compiler links without
+# being told: qel.pc names them, and qelConfig.cmake, which has the program
+# linked by its own compiler (gfortran's link takes the companion).
+set(QEL_PC_STATIC_LIBS)
+foreach(library IN LISTS QEL_REAL16_LIBRARY QEL_ATOMIC_LIBRARY CMAKE_DL_LIBS)
+  list(APPEND QEL_PC_STATIC_LIBS -l${library})
+endforeach()
+list(APPEND QEL_PC_STATIC_LIBS -pthread)
+foreach(library IN LISTS QEL_STATIC_RUNTIME_LIBRARIES)
+  list(APPEND QEL_PC_STATIC_LIBS -l${library})
+endforeach()
+list(JOIN QEL_PC_STATIC_LIBS " " QEL_PC_STATIC_LIBS)
+set(QEL_PC_LIBS_PRIVATE "")
+if(QEL_STATIC_LIBRARIES)
+  set(QEL_PC_LIBS_PRIVATE
+      "Libs.private: -Wl,--undefined=qel_linked_gfortran_entries -lqel_gfortran ${QEL_PC_STATIC_LIBS}")
 endif()
 configure_file(${QEL_SOURCE_DIR}/cmake/package/qel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qel.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

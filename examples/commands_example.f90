@@ -2,6 +2,8 @@
 ! exit code in bits 8 to 15, the number of a signal that ended the command
 ! in the low 7 bits. Everything the program printed before a command comes
 ! before the command's own output.
+!
+! Runs under gfortran, flang-22 and flang-19.
 program commands_example
   implicit none
   integer, external :: system, sh

@@ -2,6 +2,8 @@
 ! stops with an error when the library says otherwise. The module qel
 ! declares the routines (legacy code may declare them EXTERNAL instead, as
 ! the other examples do).
+!
+! Runs under gfortran, flang-22 and flang-19.
 program paths_example
   use qel, only: getcwd, access, rename, unlink
   implicit none

@@ -4,6 +4,8 @@
 ! (qsort passes no hidden lengths). The module qel gives qsort an interface
 ! that takes an array of any type; gfortran refuses arrays of different
 ! types passed to one routine declared only EXTERNAL.
+!
+! Runs under gfortran, flang-22 and flang-19.
 module sort_orders
   implicit none
 contains

@@ -2,6 +2,8 @@
 ! secnds and gethrtime count the time that passes. etime gives wall-clock
 ! time instead when PARALLEL or OMP_NUM_THREADS holds a positive count.
 ! The checks hold in either mode, under load too.
+!
+! Runs under gfortran, flang-22 and flang-19.
 program timing_example
   implicit none
   real, external :: dtime, etime, secnds

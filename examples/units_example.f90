@@ -1,6 +1,10 @@
 ! Mixes WRITE and READ with single characters on a unit opened with OPEN:
 ! the characters land between the records, positions count every byte, and
 ! the character after a READ comes next.
+!
+! Runs under gfortran. A flang program gets EBADF from FTELL and FSEEK on
+! this sequential unit (qel(3), "flang programs"): open it with
+! ACCESS='STREAM' there.
 program units_example
   implicit none
   integer, external :: fputc, fgetc, ftell, fseek

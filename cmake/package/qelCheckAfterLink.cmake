@@ -9,10 +9,17 @@ function(qel_check_after_link target)
     list(JOIN arg_ALLOW "," allowed)
     set(allow --allow ${allowed})
   endif()
-  # Where the tool is built with the program, it is built first.
+  # Where the tool is built with the program, it is built first (in a
+  # cross build, the one for the build machine).
   get_target_property(tool qel::qel-check ALIASED_TARGET)
   if(tool)
-    add_dependencies(${target} ${tool})
+    get_target_property(built_by ${tool} QEL_BUILT_BY)
+    get_target_property(imported ${tool} IMPORTED)
+    if(built_by)
+      add_dependencies(${target} ${built_by})
+    elseif(NOT imported)
+      add_dependencies(${target} ${tool})
+    endif()
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND $<TARGET_FILE:qel::qel-check> ${allow} $<TARGET_FILE:${target}>

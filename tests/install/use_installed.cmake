@@ -1,6 +1,7 @@
 # Builds, against an installed libqel alone, the same user's program with
 # each Fortran compiler three ways: with CMake's find_package, with
-# pkg-config, and with a plain command line. Each must run.
+# pkg-config, and with a plain command line; and on a command line, with
+# every warning an error, a program of the function forms. Each must run.
 #   PREFIX       the installation
 #   BUILD        when given, a build installed into PREFIX (made afresh) first;
 #                without it PREFIX is the system's, as the packages install it
@@ -71,19 +72,25 @@ function(run_built program how)
   message(STATUS "${how}: runs")
 endfunction()
 
+# Configures and builds the CMake project in SOURCE/project with the Fortran
+# compiler against the installation, in binary; what names it in messages.
+function(build_project project binary compiler what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/${project} -B ${binary} -G Ninja
+                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${compiler}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${what}: configure" "${result}" "${output}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${binary}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  check_step("${what}: build" "${result}" "${output}")
+endfunction()
+
 # compiler: the Fortran compiler; name: gfortran or flang; modules: its
 # module folder in the prefix; module_flags: how pkg-config names it.
 function(build_users compiler name modules)
   set(here ${work}/${name})
   file(MAKE_DIRECTORY ${here})
 
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/consumer -B ${here}/cmake -G Ninja
-                          ${prefix_path} -DCMAKE_Fortran_COMPILER=${compiler}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("${name} find_package consumer: configure" "${result}" "${output}")
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${here}/cmake
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  check_step("${name} find_package consumer: build" "${result}" "${output}")
+  build_project(consumer ${here}/cmake ${compiler} "${name} find_package consumer")
   run_built(${here}/cmake/consumer "${name} with find_package")
 
   if(PKG_CONFIG)
@@ -113,9 +120,70 @@ function(build_users compiler name modules)
                   WORKING_DIRECTORY ${here} RESULT_VARIABLE result ERROR_VARIABLE output)
   check_step("${name} command-line consumer: build" "${result}" "${output}")
   run_built(${here}/command-line "${name} on a command line")
+
+  # The function forms beside the module, with every warning an error.
+  if(name STREQUAL "gfortran")
+    set(strict -Wall -Wextra -Werror)
+  else()
+    set(strict -Werror)
+  endif()
+  execute_process(COMMAND ${compiler} ${strict} ${SOURCE}/function_forms.f90
+                          -I${prefix}/${modules} ${library_path} -lqel -lqelrt ${run_path}
+                          -o ${here}/function-forms
+                  WORKING_DIRECTORY ${here} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  check_step("${name} function forms with ${strict}: build" "${result}" "${output}")
+  run_built(${here}/function-forms "${name} function forms with ${strict}")
+endfunction()
+
+# Linked statically, with find_package's component static and with
+# pkg-config --static: a gfortran program whose unit routines reach the
+# units it OPENs, an OpenMP one whose omp_ routines are its runtime's, and a
+# C program with plain libqel.a.
+function(build_static_users)
+  set(here ${work}/static)
+  file(MAKE_DIRECTORY ${here})
+  build_project(consumer_static ${here}/cmake ${FORTRAN} "static find_package consumers")
+  foreach(program IN ITEMS consumer openmp_consumer c_consumer)
+    run_built(${here}/cmake/${program} "static ${program} with find_package")
+  endforeach()
+
+  if(NOT PKG_CONFIG)
+    return()
+  endif()
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --static --libs qel
+    RESULT_VARIABLE result OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_step("pkg-config --cflags --static --libs qel" "${result}" "")
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  execute_process(COMMAND ${PKG_CONFIG} --variable=staticopenmp qel
+    RESULT_VARIABLE result OUTPUT_VARIABLE openmp_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_step("pkg-config --variable=staticopenmp qel" "${result}" "")
+  execute_process(COMMAND ${PKG_CONFIG} --variable=staticlibs qel
+    RESULT_VARIABLE result OUTPUT_VARIABLE c_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_step("pkg-config --variable=staticlibs qel" "${result}" "")
+  execute_process(COMMAND ${PKG_CONFIG} --cflags qel
+    RESULT_VARIABLE result OUTPUT_VARIABLE c_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_step("pkg-config --cflags qel" "${result}" "")
+  separate_arguments(c_flags UNIX_COMMAND "${c_flags} ${c_libs}")
+  find_program(C_COMPILER NAMES cc gcc REQUIRED)
+  foreach(program IN ITEMS units openmp c)
+    if(program STREQUAL "units")
+      set(command ${FORTRAN} -static ${SOURCE}/uses_qel_statically.f90 ${flags})
+    elseif(program STREQUAL "openmp")
+      set(command ${FORTRAN} -static -fopenmp ${SOURCE}/uses_openmp_statically.f90 ${flags}
+                  ${openmp_flags})
+    else()
+      set(command ${C_COMPILER} -static ${SOURCE}/uses_qel_statically.c ${c_flags})
+    endif()
+    execute_process(COMMAND ${command} -o ${here}/pkg-config-${program}
+                    WORKING_DIRECTORY ${here} RESULT_VARIABLE result ERROR_VARIABLE output)
+    check_step("static ${program} program with pkg-config: build" "${result}" "${output}")
+    run_built(${here}/pkg-config-${program} "static ${program} program with pkg-config")
+  endforeach()
 endfunction()
 
 build_users(${FORTRAN} gfortran ${GFORTRAN_MODULES})
+build_static_users()
 foreach(flang IN LISTS FLANGS)
   string(REGEX MATCH "^([0-9]+)=(.*)$" matched ${flang})
   build_users(${CMAKE_MATCH_2} flang${CMAKE_MATCH_1} ${MODULE_ROOT}/flang-${CMAKE_MATCH_1})

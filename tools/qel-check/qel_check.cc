@@ -23,6 +23,7 @@ constexpr int trouble = 2;
 
 constexpr char usage[] =
     "usage: qel-check [--allow NAME[,NAME...]] FILE...\n"
+    "       qel-check --version\n"
     "Lists the calls of programs, shared objects and object files that go to\n"
     "gfortran's or flang's own runtime for a routine libqel provides, and the\n"
     "routines of libqel's names that a program defines itself (flang's runtime\n"
@@ -88,6 +89,10 @@ int run(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (options && (arg == "-h" || arg == "--help")) {
       std::fputs(usage, stdout);
+      return found_none;
+    }
+    if (options && arg == "--version") {
+      std::printf("qel-check %s\n", QEL_VERSION);
       return found_none;
     }
     if (options && arg == "--") {

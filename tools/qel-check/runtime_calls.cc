@@ -275,6 +275,11 @@ constexpr std::string_view routine_names[] = {
 #include "library_routines.inc"
 };
 
+// Those the library defines strongly; every other one is weak.
+constexpr std::string_view strong_routine_names[] = {
+#include "strong_routines.inc"
+};
+
 std::string_view compiler_name(fortran_compiler compiler) {
   return compiler == gfortran ? "gfortran" : "flang";
 }
@@ -668,20 +673,45 @@ std::string remedy(const runtime_entry& entry, std::span<const std::string> brou
                                  ? std::string(", or use qel")
                                  : "; with use qel, `" + std::string(entry.with_module) + "`";
   std::string text;
+  const std::string their_form(entry.their_form);
+  const std::string declared = "`" + type + ", EXTERNAL :: " + routine + "`";
   switch (entry.form) {
     case function:
-      text = "`" + type + " " + routine + "` alone keeps " + compiler +
-             "'s intrinsic: declare it `" + type + ", EXTERNAL :: " + routine + "` (or EXTERNAL " +
-             routine + ")" + module;
+      // The call is the same whether a type statement alone or nothing
+      // declares the name.
+      text = "`" + type + " " + routine + "` alone, or no declaration of " + routine + ", keeps " +
+             compiler + "'s intrinsic (qel-check cannot tell which): declare it " + declared +
+             " (or EXTERNAL " + routine + ")" + module;
       break;
     case subroutine:
       text = "undeclared, CALL " + routine + " is " + compiler + "'s intrinsic: declare EXTERNAL " +
              routine + module;
       break;
     case other_form:
-      text = "`" + std::string(entry.their_form) + "` is " + compiler +
-             "'s form, which the library does not have: write `" + std::string(entry.our_form) +
-             "` with `" + type + ", EXTERNAL :: " + routine + "`" + module;
+      if (const auto optional = their_form.find(", STATUS)");
+          their_form.starts_with("CALL ") && optional != std::string::npos) {
+        // One entry serves the call with and without the optional STATUS.
+        const std::string without =
+            their_form.substr(0, optional) + their_form.substr(optional + 8);
+        text = "an undeclared `" + without + "` or `" + their_form + "` (one entry of " + compiler +
+               "'s serves both, so qel-check cannot tell which): ";
+        if (entry.with_module == without) {
+          text += "for the first declare EXTERNAL " + routine + "; the second is " + compiler +
+                  "'s form, which the library does not have: write `";
+        } else {
+          text += "the library has neither form: write `";
+        }
+        text += std::string(entry.our_form) + "` with " + declared + module;
+      } else if (!their_form.starts_with("CALL ")) {
+        text = "`" + their_form + "`, with `" + type + " " + routine + "` alone or no declaration" +
+               " (qel-check cannot tell which), is " + compiler +
+               "'s form, which the library does not have: write `" + std::string(entry.our_form) +
+               "` with " + declared + module;
+      } else {
+        text = "`" + their_form + "` is " + compiler +
+               "'s form, which the library does not have: write `" + std::string(entry.our_form) +
+               "` with " + declared + module;
+      }
       break;
     case no_routine:
     case flang_only:
@@ -726,15 +756,37 @@ report check(const elf_file& file) {
   // The library routines a program defines itself, and of them those that
   // flang's runtime brings: the notes of its bringing entries name those
   // the program does define, where it defines any.
+  // A program linked with libqel.a holds the library's routines, weak
+  // (most, each beside its strong twin __name_) or strong (a few): those
+  // are the library's. A strong definition of a weak one is another's (a
+  // compiler's runtime, the program's own), which took its place silently.
   std::set<std::string_view> defined_routines;
+  bool library_linked_in = false;
   if (file.is_program()) {
+    static const std::set<std::string_view> strong(std::begin(strong_routine_names),
+                                                   std::end(strong_routine_names));
+    std::set<std::string_view> strongly_defined;
     for (const auto* table : {&file.symbols(), &file.dynamic_symbols()}) {
       for (const auto& symbol : *table) {
-        if ((symbol.type == STT_FUNC || symbol.type == STT_NOTYPE) && symbol.in_section() &&
-            (symbol.bind == STB_GLOBAL || symbol.bind == STB_WEAK) &&
-            is_library_routine(symbol.name)) {
-          defined_routines.insert(symbol.name);
+        if ((symbol.type != STT_FUNC && symbol.type != STT_NOTYPE) || !symbol.in_section() ||
+            (symbol.bind != STB_GLOBAL && symbol.bind != STB_WEAK)) {
+          continue;
         }
+        if (symbol.name.size() > 2 && starts_with(symbol.name, "__") &&
+            is_library_routine(symbol.name.substr(2))) {
+          library_linked_in = true;
+        } else if (is_library_routine(symbol.name)) {
+          if (symbol.bind == STB_WEAK) {
+            library_linked_in = true;
+          } else {
+            strongly_defined.insert(symbol.name);
+          }
+        }
+      }
+    }
+    for (const auto name : strongly_defined) {
+      if (!library_linked_in || !strong.contains(name)) {
+        defined_routines.insert(name);
       }
     }
   }
@@ -784,9 +836,8 @@ report check(const elf_file& file) {
   }
   if (gfortran_linked_in) {
     result.unchecked.emplace_back(
-        "gfortran's runtime is linked into it (-static-libgfortran), so its calls cannot be seen: "
-        "check the "
-        "object files");
+        "gfortran's runtime is linked into it (-static or -static-libgfortran), so its calls "
+        "cannot be seen: check the object files");
   }
   if (!find_linked_flang_calls(file, version, flang_runtime, found)) {
     result.unchecked.emplace_back(
@@ -811,7 +862,12 @@ report check(const elf_file& file) {
     // the program's own, flang program or not.
     const bool flangs_own =
         flang_runtime && std::find(flangs.begin(), flangs.end(), name) != flangs.end();
-    found.defined(name, definition_remedy(name, found.bringers(), flangs_own));
+    std::string remedy_text = definition_remedy(name, found.bringers(), flangs_own);
+    if (library_linked_in) {
+      remedy_text += "; the program is linked with libqel.a, whose weak " + std::string(name) +
+                     " this strong definition replaced without a word from the linker";
+    }
+    found.defined(name, std::move(remedy_text));
   }
   result.findings = found.findings();
   return result;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "frame/linked_entries.h"
 #include "frame/runtime_search.h"
 
 namespace {
@@ -9,9 +10,14 @@ namespace {
 // The interface version of libgfortran.so.5 that has these entry points.
 constexpr const char* gfortran_version = "GFORTRAN_8";
 
+// A static program has no dynamic symbols: there the companion archive's
+// list has them.
 template <typename Function>
 bool find_entry(Function& entry, const char* name) {
-  entry = reinterpret_cast<Function>(dlvsym(RTLD_DEFAULT, name, gfortran_version));
+  if (auto linked = linked_entry(qel_linked_gfortran_entries, name))
+    entry = reinterpret_cast<Function>(linked);
+  else
+    entry = reinterpret_cast<Function>(dlvsym(RTLD_DEFAULT, name, gfortran_version));
   return entry != nullptr;
 }
 
