@@ -18,6 +18,7 @@ struct participant_slot {
   pthread_mutex_t* lock;
   void (*in_child)();
   std::atomic<bool> filled;
+  spin_lock* spin = nullptr;  // in place of lock
 };
 
 // In the order of participant. The runtime's own are known here; libqel
@@ -44,13 +45,18 @@ void before_fork() {
   // this tells it that the handlers it inherits are in place already.
   registered.store(true, std::memory_order_relaxed);
   pthread_mutex_lock(&slots_lock);
-  for (participant_slot& slot : slots)
+  for (participant_slot& slot : slots) {
     if (slot.lock != nullptr) pthread_mutex_lock(slot.lock);
+    if (slot.spin != nullptr) slot.spin->take();
+  }
 }
 
 void give_back() {
-  for (auto slot = std::end(slots); slot != std::begin(slots);)
-    if (--slot; slot->lock != nullptr) pthread_mutex_unlock(slot->lock);
+  for (auto slot = std::end(slots); slot != std::begin(slots);) {
+    --slot;
+    if (slot->lock != nullptr) pthread_mutex_unlock(slot->lock);
+    if (slot->spin != nullptr) slot->spin->give_back();
+  }
   pthread_mutex_unlock(&slots_lock);
 }
 
@@ -75,12 +81,16 @@ QELRT_EXPORT bool handlers_in_place() {
   return registered.load(std::memory_order_acquire);
 }
 
-QELRT_EXPORT bool take_part(participant who, pthread_mutex_t* lock, void (*in_child)()) {
+namespace {
+
+// Fills the slot of one of libqel's participants unless it is filled.
+bool fill(participant who, pthread_mutex_t* lock, spin_lock* spin, void (*in_child)()) {
   participant_slot& slot = slots[static_cast<unsigned>(who)];
   if (!slot.filled.load(std::memory_order_acquire)) {
     pthread_mutex_lock(&slots_lock);
     if (!slot.filled.load(std::memory_order_relaxed)) {
       slot.lock = lock;
+      slot.spin = spin;
       slot.in_child = in_child;
       slot.filled.store(true, std::memory_order_release);
     }
@@ -89,10 +99,21 @@ QELRT_EXPORT bool take_part(participant who, pthread_mutex_t* lock, void (*in_ch
   return handlers_in_place();
 }
 
+}  // namespace
+
+QELRT_EXPORT bool take_part(participant who, pthread_mutex_t* lock, void (*in_child)()) {
+  return fill(who, lock, nullptr, in_child);
+}
+
+QELRT_EXPORT bool take_part(participant who, spin_lock* lock, void (*in_child)()) {
+  return fill(who, nullptr, lock, in_child);
+}
+
 QELRT_EXPORT void leave(participant who) {
   participant_slot& slot = slots[static_cast<unsigned>(who)];
   pthread_mutex_lock(&slots_lock);
   slot.lock = nullptr;
+  slot.spin = nullptr;
   slot.in_child = nullptr;
   slot.filled.store(false, std::memory_order_relaxed);
   pthread_mutex_unlock(&slots_lock);

@@ -1,11 +1,10 @@
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 
 #include "frame/version.h"
 #include "qelrt/after_fork.h"
 #include "qelrt/one_thread.h"
+#include "qelrt/spin_lock.h"
 #include "random/random.h"
 
 namespace {
@@ -25,9 +24,10 @@ std::int32_t draw_alone(const std::int32_t* flag) {
 }
 
 // Serialises the draws and re-seeds of several threads, so that together
-// they take the one sequence, each value once. A fork waits for it, and the
-// child gets it back free; it takes part from the first draw that takes it.
-pthread_mutex_t draw_lock = PTHREAD_MUTEX_INITIALIZER;
+// they take the one sequence, each value once. A draw holds it a few
+// nanoseconds: a spin lock. A fork waits for it, and the child gets it back
+// free; it takes part from the first draw that takes it.
+qelrt::spin_lock draw_lock;
 std::atomic<bool> taking_part_in_forks{false};
 
 [[gnu::noinline]] std::int32_t draw_locked(const std::int32_t* flag) {
@@ -35,9 +35,9 @@ std::atomic<bool> taking_part_in_forks{false};
     qelrt::after_fork::take_part(qelrt::after_fork::participant::random_draws, &draw_lock, nullptr);
     taking_part_in_forks.store(true, std::memory_order_relaxed);
   }
-  pthread_mutex_lock(&draw_lock);
+  draw_lock.take();
   const std::int32_t value = draw_alone(flag);
-  pthread_mutex_unlock(&draw_lock);
+  draw_lock.give_back();
   return value;
 }
 

@@ -7,9 +7,9 @@
 // parent and child give them back in reverse, and the child then runs the
 // participants' hooks in order. The child gets a lock back by unlocking
 // what its own thread took, never by making it afresh over one that may be
-// held. Each lock is a pthread mutex of the default type: an error-checking
-// or recursive one would refuse the child's unlock (its thread has a new
-// ID).
+// held. Each lock is a pthread mutex of the default type (an error-checking
+// or recursive one would refuse the child's unlock: its thread has a new
+// ID) or a spin_lock.
 //
 // A unit's own lock (qelrt::hold_lock) is not taken: a reader blocked on
 // its input would stall every fork. The child frees the units of threads
@@ -25,6 +25,8 @@
 #pragma once
 
 #include <pthread.h>
+
+#include "qelrt/spin_lock.h"
 
 namespace qelrt::after_fork {
 
@@ -55,6 +57,8 @@ bool handlers_in_place();
 // handlers_in_place. Not to be called with a participant's lock held: it
 // may wait for a fork in progress, which takes them all.
 bool take_part(participant who, pthread_mutex_t* lock, void (*in_child)());
+// The same for a participant whose lock is a spin_lock.
+bool take_part(participant who, spin_lock* lock, void (*in_child)());
 // Empties one of libqel's slots, as libqel is unloaded: its lock and hook
 // go with it. A later take_part fills the slot again.
 void leave(participant who);
