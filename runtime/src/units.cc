@@ -118,8 +118,9 @@ unit_entry* find_or_create_entry(std::int64_t number) {
     if (unit_record* found = find_in_slots(*table.block, number); found != nullptr)
       return entry_of(found);
   if (!make_room()) return nullptr;
-  auto* fresh = new (std::nothrow) unit_entry(number);
-  if (fresh == nullptr) return nullptr;
+  void* block = std::malloc(sizeof(unit_entry));
+  if (block == nullptr) return nullptr;
+  auto* fresh = new (block) unit_entry(number);
   // The number first: a lookup that sees the unit compares it.
   qelrt_unit_slot& slot = free_slot(*table.block, number);
   slot.number = number;
@@ -128,20 +129,17 @@ unit_entry* find_or_create_entry(std::int64_t number) {
   return fresh;
 }
 
-std::vector<unit_entry*> all_entries() {
-  std::vector<unit_entry*> entries;
+growing_array<unit_entry*> all_entries() {
+  growing_array<unit_entry*> entries;
   // Copied out so that no unit is held under the table's lock. Without
   // memory for the list, the units found so far are all there is.
   table_guard guard;
   if (table.block == nullptr) return entries;
   const std::size_t capacity = table.block->mask + 1;
-  try {
-    entries.reserve(table.count);
-    for (std::size_t index = 0; index < capacity; ++index)
-      if (unit_record* unit = table.block->slots()[index].unit; unit != nullptr)
-        entries.push_back(entry_of(unit));
-  } catch (const std::bad_alloc&) {
-  }
+  if (!entries.reserve(table.count)) return entries;
+  for (std::size_t index = 0; index < capacity; ++index)
+    if (unit_record* unit = table.block->slots()[index].unit; unit != nullptr)
+      entries.push_back(entry_of(unit));
   return entries;
 }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "frame/status.h"
 
@@ -112,7 +111,7 @@ command_string command_text(const char* text, hidden_length length) {
     case text_shape::plain:
       break;
   }
-  command.block.reset(new (std::nothrow) char[measured.length + 1]);
+  command.block.reset(static_cast<char*>(std::malloc(measured.length + 1)));
   if (!command.block) {
     command.status = -1;
     errno = ENOMEM;

@@ -31,20 +31,20 @@ struct converted_text {
   explicit operator bool() const { return string != nullptr; }
 };
 
-// The conversion of system_, which copies into a block of its own.
-struct command_string {
-  std::unique_ptr<char[]> block;
-  const char* string = nullptr;
-  int status = 0;
-
-  explicit operator bool() const { return string != nullptr; }
-};
-
 // A heap block from the host's malloc, given back with free.
 struct host_free {
   void operator()(char* block) const { std::free(block); }
 };
 using heap_text = std::unique_ptr<char[], host_free>;
+
+// The conversion of system_, which copies into a block of its own.
+struct command_string {
+  heap_text block;
+  const char* string = nullptr;
+  int status = 0;
+
+  explicit operator bool() const { return string != nullptr; }
+};
 
 // Whether a hidden length cannot be held, text and NUL, in a buffer of
 // buffer_size bytes (a negative length never can).
