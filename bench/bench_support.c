@@ -1,6 +1,7 @@
 /* The C side of the benchmarks: a clock, the test file, the C loops that the
- * library's routines are measured against, and the time zone. */
+ * library's routines are measured against, the time zone and a timed dlopen. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -87,4 +88,13 @@ int64_t bench_raise_descriptor_limit(void) {
   setrlimit(RLIMIT_NOFILE, &limit);
   getrlimit(RLIMIT_NOFILE, &limit);
   return (int64_t)limit.rlim_cur;
+}
+
+/* Microseconds that dlopen of path with RTLD_NOW takes, or -1 when it fails. */
+double bench_dlopen_us(const char* path) {
+  const int64_t start = bench_clock_ns();
+  void* library = dlopen(path, RTLD_NOW);
+  const int64_t end = bench_clock_ns();
+  if (library == NULL) return -1;
+  return (double)(end - start) * 1e-3;
 }
