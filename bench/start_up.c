@@ -89,6 +89,8 @@ static struct loader_counts loader_counts(char* const argv[]) {
     long value;
     if ((value = count_after(line, "final number of relocations:")) >= 0)
       counts.final_relocations = value;
+    else if (strstr(line, "final ") != NULL)
+      continue;
     else if ((value = count_after(line, "number of relocations from cache:")) >= 0)
       counts.from_cache = value;
     else if ((value = count_after(line, "number of relative relocations:")) >= 0)
