@@ -11,7 +11,7 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT qelrt_unit_slots* qelrt_direct_slots = nullptr;
+QELRT_EXPORT constinit qelrt_direct_lookups qelrt_direct = {nullptr, qelrt_no_unit_number, nullptr};
 }
 
 namespace qelrt {
@@ -42,7 +42,9 @@ constinit unit_table table;
 std::atomic<bool> direct_lookups{false};
 
 void publish_slots() {
-  __atomic_store_n(&qelrt_direct_slots, direct_lookups.load() ? table.block : nullptr,
+  qelrt_direct.last_number = qelrt_no_unit_number;
+  qelrt_direct.last_unit = nullptr;
+  __atomic_store_n(&qelrt_direct.slots, direct_lookups.load() ? table.block : nullptr,
                    __ATOMIC_RELEASE);
 }
 
