@@ -96,7 +96,8 @@ inline int on_unit_held_directly(std::int32_t lunit, Character* ch, hidden_lengt
 template <auto common_order, auto elsewhere, bool locking, typename Character>
 inline int leave_fast_path(unit_record& unit, std::int32_t lunit, Character* ch,
                            hidden_length ch_len) {
-  const bool open = (unit.state & unit_open) != 0;
+  // Read afresh, so that the fast path keeps no copy of the state for here.
+  const bool open = (__atomic_load_n(&unit.state, __ATOMIC_RELAXED) & unit_open) != 0;
   qelrt::end_direct_hold(&unit, locking);
   return open ? common_order(lunit, ch, ch_len) : elsewhere(lunit, ch, ch_len);
 }
@@ -149,11 +150,16 @@ inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length 
   return on_unit_held_directly<common_order, elsewhere, locking>(
       lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
         // Not reading, and no output of the runtime's waiting in the buffer
-        // (without a buffer both pointers are null).
+        // (without a buffer both pointers are null). Character output leaves
+        // the writing bit clear: a unit with it set is looked at apart.
         const std::uint32_t state = unit.state;
         constexpr std::uint32_t ready = unit_open | unit_writable;
-        if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
-            stream == nullptr || ((state & unit_writing) != 0 && unit.data_start < unit.data_end))
+        constexpr std::uint32_t looked_at = ready | unit_reading | unit_preconnected;
+        if ((state & (looked_at | unit_writing)) != ready) [[unlikely]] {
+          if ((state & looked_at) != ready || unit.data_start < unit.data_end)
+            return leave_fast_path<common_order, elsewhere, locking>(unit, lunit, ch, ch_len);
+        }
+        if (ch_len <= 0 || stream == nullptr)
           return leave_fast_path<common_order, elsewhere, locking>(unit, lunit, ch, ch_len);
         const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
         qelrt::end_direct_hold(&unit, locking);
