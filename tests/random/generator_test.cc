@@ -29,9 +29,10 @@ using state_buffer = std::array<std::uint32_t, 64>;
 }  // namespace
 
 // The generator's calls of malloc come here (the test is linked with
-// --wrap=malloc).
+// --wrap=malloc); visible, as the linker also sends the references of the
+// shared libraries it reads here (AddressSanitizer's among them).
 extern "C" void* __real_malloc(std::size_t size);
-extern "C" void* __wrap_malloc(std::size_t size) {
+extern "C" __attribute__((visibility("default"))) void* __wrap_malloc(std::size_t size) {
   return refuse_allocation ? nullptr : __real_malloc(size);
 }
 

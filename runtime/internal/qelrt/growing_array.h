@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -27,6 +28,7 @@ class growing_array {
   // Room for count items in all; false when there is no memory for it.
   bool reserve(std::size_t count) {
     if (count <= capacity_) return true;
+    if (count > SIZE_MAX / sizeof(Item)) return false;
     void* grown = std::realloc(items_, count * sizeof(Item));
     if (grown == nullptr) return false;
     items_ = static_cast<Item*>(grown);
