@@ -34,7 +34,7 @@ const quadmath_functions* find_quadmath() {
 
 real16 unavailable() {
   errno = ELIBACC;
-  return __builtin_nanq("");
+  return static_cast<real16>(__builtin_nan(""));
 }
 
 }  // namespace
