@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "frame/util.h"
@@ -23,11 +24,18 @@ const char* environment_value(const char* name, std::size_t length) {
 }
 
 // The length of the name in text: without its trailing blanks, and ended
-// by a NUL among the rest.
+// by a NUL among the rest. Names are short: the NUL is looked for by words
+// of eight bytes inline, and the bytes of the last part word one by one.
 std::size_t name_length(const char* text, hidden_length length) {
   const std::size_t trimmed = trimmed_length(text, length);
-  const void* end = std::memchr(text, '\0', trimmed);
-  return end == nullptr ? trimmed : static_cast<std::size_t>(static_cast<const char*>(end) - text);
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  std::size_t at = 0;
+  for (std::uint64_t word; at + sizeof word <= trimmed; at += sizeof word) {
+    std::memcpy(&word, text + at, sizeof word);
+    if (((word - ones) & ~word & (ones << 7)) != 0) break;
+  }
+  while (at < trimmed && text[at] != '\0') ++at;
+  return at;
 }
 
 }  // namespace
