@@ -1,10 +1,13 @@
 /* The C side of the benchmarks: a clock, the test file, the C loops that the
- * library's routines are measured against, and the time zone. */
+ * library's routines are measured against, the time zone, the environment
+ * and a timed dlopen. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -88,3 +91,37 @@ int64_t bench_raise_descriptor_limit(void) {
   getrlimit(RLIMIT_NOFILE, &limit);
   return (int64_t)limit.rlim_cur;
 }
+
+/* Microseconds that dlopen of path with RTLD_NOW takes, or -1 when it fails. */
+double bench_dlopen_us(const char* path) {
+  const int64_t start = bench_clock_ns();
+  void* library = dlopen(path, RTLD_NOW);
+  const int64_t end = bench_clock_ns();
+  if (library == NULL) return -1;
+  return (double)(end - start) * 1e-3;
+}
+
+/* The C peer of getenv_: getenv of a NUL-terminated name and the copy of
+ * its value into a blank-padded variable of length bytes, calls times.
+ * The sum of the first bytes copied. */
+int64_t bench_c_getenv_copy(const char* name, char* variable, int64_t length, int64_t calls) {
+  int64_t sum = 0;
+  for (int64_t i = 0; i < calls; ++i) {
+    const char* value = getenv(name);
+    size_t copied = value == NULL ? 0 : strnlen(value, (size_t)length);
+    if (copied > 0) memcpy(variable, value, copied);
+    memset(variable + copied, ' ', (size_t)length - copied);
+    sum += variable[0];
+  }
+  return sum;
+}
+
+/* The C peer of time_: time(NULL), calls times; the sum of the results. */
+int64_t bench_c_time(int64_t calls) {
+  int64_t sum = 0;
+  for (int64_t i = 0; i < calls; ++i) sum += (int64_t)time(NULL);
+  return sum;
+}
+
+/* Sets name to value in the environment (at its end when new). */
+void bench_set_environment(const char* name, const char* value) { setenv(name, value, 1); }

@@ -539,14 +539,15 @@ program bench_unit_streams
   print '(a)', 'ratios'
   call ratio('ftell_ / FTELL', t_query_library(1) / t_query_intrinsic(1), 'at most 1.3', &
              t_query_library(1) / t_query_intrinsic(1) <= 1.3)
-  call ratio('fseek_ / FSEEK', t_query_library(2) / t_query_intrinsic(2), 'at most 1.5', &
-             t_query_library(2) / t_query_intrinsic(2) <= 1.5)
+  ! A sound fseek_ writes pending output and gives back read-ahead, and an
+  ! idle flush_ looks at the device: FSEEK and FLUSH alone do neither, so
+  ! the targets are against the intrinsics that do that work.
   call ratio('fseek_ / FLUSH+FTELL+FSEEK', t_query_library(2) / t_query_intrinsic(5), &
-             'floor', .true.)
-  call ratio('flush_ / FLUSH', t_query_library(3) / t_query_intrinsic(3), 'at most 1.3', &
-             t_query_library(3) / t_query_intrinsic(3) <= 1.3)
+             'at most 1.3', t_query_library(2) / t_query_intrinsic(5) <= 1.3)
   call ratio('flush_ / FLUSH+FNUM+fstat', t_query_library(3) / t_query_intrinsic(6), &
-             'floor', .true.)
+             'at most 1.3', t_query_library(3) / t_query_intrinsic(6) <= 1.3)
+  call ratio('fseek_ / FSEEK', t_query_library(2) / t_query_intrinsic(2), 'for scale', .true.)
+  call ratio('flush_ / FLUSH', t_query_library(3) / t_query_intrinsic(3), 'for scale', .true.)
   call ratio('getfd_ / FNUM', t_query_library(4) / t_query_intrinsic(4), 'for scale', .true.)
   call ratio('fgetc_ (OPEN unit) / FGETC+FTELL', t_host / t_host_floor, 'at most 1.2', &
              t_host / t_host_floor <= 1.2)
@@ -554,12 +555,14 @@ program bench_unit_streams
              t_put_host / t_put_host_floor <= 1.2)
   call ratio('same, to /dev/null', t_null_host / t_null_host_floor, 'at most 1.2', &
              t_null_host / t_null_host_floor <= 1.2)
-  call ratio('fgetc_ (stream) / call floor', t_library / t_floor, 'at most 1.4', &
-             t_library / t_floor <= 1.4)
-  call ratio('fgetc_ (descriptor) / call floor', t_descriptor / t_floor, 'at most 1.4', &
-             t_descriptor / t_floor <= 1.4)
-  call ratio('fputc_ (stream) / call floor', t_put_library / t_put_floor, 'at most 1.4', &
-             t_put_library / t_put_floor <= 1.4)
+  call ratio('fgetc_ (stream) / call floor', t_library / t_floor, 'at most 1.3', &
+             t_library / t_floor <= 1.3)
+  call ratio('fgetc_ (descriptor) / call floor', t_descriptor / t_floor, 'at most 1.3', &
+             t_descriptor / t_floor <= 1.3)
+  ! The floor writes no file: against it, the routine's own cost, on /dev/null.
+  call ratio('fputc_ (stream, null) / floor', t_null_library / t_put_floor, 'at most 1.4', &
+             t_null_library / t_put_floor <= 1.4)
+  call ratio('fputc_ (stream) / call floor', t_put_library / t_put_floor, 'for scale', .true.)
   print '(2x,a,i0,a)', '(unit 100000 beside ', crowd, ' other connected units; unit 21 alone)'
   call ratio('fgetc_ unit 100000 / unit 21', t_crowded / t_library, 'at most 1.25', &
              t_crowded / t_library <= 1.25)

@@ -1,13 +1,13 @@
 // The connection and transfer operations as Fortran subroutines (gfortran's
 // convention: arguments by reference, CHARACTER lengths last, by value).
+#include <limits.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "export.h"
@@ -45,12 +45,6 @@ std::optional<transfer_path> transfer_path_named(std::string_view path_kind) {
   return std::nullopt;
 }
 
-void copy_blank_padded(const std::string& record, char* text, std::size_t length) {
-  std::size_t part = std::min(record.size(), length);
-  std::memcpy(text, record.data(), part);
-  std::memset(text + part, ' ', length - part);
-}
-
 std::int32_t length_as_integer(std::size_t length) {
   constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   return static_cast<std::int32_t>(std::min(length, largest));
@@ -64,14 +58,12 @@ std::int32_t connect_from_fortran(const std::int32_t* unit, const char* path, st
   std::optional<access_mode> mode = access_mode_named(trimmed(action, action_len));
   std::optional<transfer_path> kind = transfer_path_named(trimmed(path_kind, path_kind_len));
   if (!mode || !kind || *buffer_size <= 0) return EINVAL;
-  // Fortran text is not NUL-terminated.
-  try {
-    const std::string c_path(name);
-    return connect_file(*unit, c_path.c_str(), *mode, *kind,
-                        static_cast<std::uint32_t>(*buffer_size));
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
+  // Fortran text is not NUL-terminated. The host takes no longer path.
+  char c_path[PATH_MAX];
+  if (name.size() >= sizeof c_path) return ENAMETOOLONG;
+  std::memcpy(c_path, name.data(), name.size());
+  c_path[name.size()] = '\0';
+  return connect_file(*unit, c_path, *mode, *kind, static_cast<std::uint32_t>(*buffer_size));
 }
 
 }  // namespace
@@ -97,11 +89,11 @@ QELRT_EXPORT void qelrt_write_(const std::int32_t* unit, const char* text, std::
 
 QELRT_EXPORT void qelrt_read_(const std::int32_t* unit, char* text, std::int32_t* length,
                               std::int32_t* status, std::size_t text_len) {
-  std::string record;
-  *status = read_record(*unit, record);
-  if (*status != 0) record.clear();
-  copy_blank_padded(record, text, text_len);
-  *length = length_as_integer(record.size());
+  std::size_t record_length = 0;
+  *status = read_record(*unit, text, text_len, record_length);
+  const std::size_t part = std::min(record_length, text_len);
+  std::memset(text + part, ' ', text_len - part);
+  *length = length_as_integer(record_length);
 }
 
 }  // extern "C"

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
 
 #include "qelrt/glibc_stdio.h"
 #include "runtime.h"
@@ -84,8 +84,8 @@ int close_stream(void* cookie) {
   auto* stream = static_cast<kept_stream*>(cookie);
   stream->entry->kept_output = nullptr;
   const int status = close(stream->fd) == 0 ? 0 : errno;
-  delete[] stream->buffer;
-  delete stream;
+  std::free(stream->buffer);
+  std::free(stream);
   if (status == 0) return 0;
   errno = status;
   return -1;
@@ -95,14 +95,15 @@ int close_stream(void* cookie) {
 
 std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
                             std::uint32_t buffer_size) {
-  auto* buffer = new (std::nothrow) char[buffer_size];
-  auto* stream =
-      buffer == nullptr ? nullptr : new (std::nothrow) kept_stream{&entry, fd, buffer, buffer_size};
-  if (stream == nullptr) {
-    delete[] buffer;
+  auto* buffer = static_cast<char*>(std::malloc(buffer_size));
+  auto* stream = static_cast<kept_stream*>(std::malloc(sizeof(kept_stream)));
+  if (buffer == nullptr || stream == nullptr) {
+    std::free(buffer);
+    std::free(stream);
     errno = ENOMEM;
     return nullptr;
   }
+  *stream = kept_stream{&entry, fd, buffer, buffer_size};
   const cookie_io_functions_t functions{read_stream, write_stream, seek_stream, close_stream};
   std::FILE* opened = fopencookie(stream, mode, functions);
   if (opened == nullptr || setvbuf(opened, buffer, _IOFBF, buffer_size) != 0) {
@@ -112,8 +113,8 @@ std::FILE* open_kept_stream(unit_entry& entry, int fd, const char* mode,
       stream->fd = -1;
       fclose(opened);
     } else {
-      delete[] buffer;
-      delete stream;
+      std::free(buffer);
+      std::free(stream);
     }
     errno = status;
     return nullptr;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "export.h"
 #include "qelrt/errno_kept.h"
@@ -108,23 +107,36 @@ void take_back(unit_entry& entry, std::size_t own) {
   }
 }
 
+// The record a read takes: its first bytes in the caller's buffer, up to
+// capacity, and its whole length; what does not fit is passed over.
+struct record_sink {
+  char* buffer;
+  std::size_t capacity;
+  std::size_t length = 0;
+
+  void append(const char* bytes, std::size_t count) {
+    if (length < capacity) std::memcpy(buffer + length, bytes, std::min(count, capacity - length));
+    length += count;
+  }
+};
+
 // Takes bytes from the read-ahead up to a newline; true when the record
 // ended there.
-bool take_read_ahead(unit_entry& entry, std::string& record) {
+bool take_read_ahead(unit_entry& entry, record_sink& record) {
   if (entry.cursor >= entry.data_end) return false;
   auto available = static_cast<std::size_t>(entry.data_end - entry.cursor);
   auto* newline = static_cast<char*>(std::memchr(entry.cursor, '\n', available));
   char* stop = newline != nullptr ? newline : entry.data_end;
-  record.append(entry.cursor, stop);
+  record.append(entry.cursor, static_cast<std::size_t>(stop - entry.cursor));
   entry.cursor = newline != nullptr ? newline + 1 : entry.data_end;
   return newline != nullptr;
 }
 
 // What a read gives once the file ends: the record taken so far, or the
 // end of the file when there is none.
-int ended(const std::string& record) { return record.empty() ? protocol::end_of_file : 0; }
+int ended(const record_sink& record) { return record.length == 0 ? protocol::end_of_file : 0; }
 
-int read_from_descriptor(unit_entry& entry, std::string& record) {
+int read_from_descriptor(unit_entry& entry, record_sink& record) {
   for (;;) {
     const int status = refill_buffer(entry);
     if (status == protocol::end_of_file) return ended(record);
@@ -134,14 +146,14 @@ int read_from_descriptor(unit_entry& entry, std::string& record) {
 }
 
 // stdio buffers already; the unit buffer is not used on this path.
-int read_from_stream(unit_entry& entry, std::string& record) {
+int read_from_stream(unit_entry& entry, record_sink& record) {
   for (;;) {
     char byte;
     const int status = read_stream_byte(entry.stream, byte);
     if (status == protocol::end_of_file) return ended(record);
     if (status != 0) return status;
     if (byte == '\n') return 0;
-    record.push_back(byte);
+    record.append(&byte, 1);
   }
 }
 
@@ -168,19 +180,14 @@ int write_held_record(std::int64_t unit, const char* text, std::size_t length) {
   return status;
 }
 
-int read_held_record(std::int64_t unit, std::string& record) {
+int read_held_record(std::int64_t unit, record_sink& record) {
   held_unit held(unit);
   if (int status = refusal(held, unit_readable); status != 0) return status;
   unit_entry& entry = held.entry();
   if (int status = protocol::begin_reading(entry); status != 0) return status;
-  record.clear();
-  try {
-    if (take_read_ahead(entry, record)) return 0;
-    if (entry.stream != nullptr) return read_from_stream(entry, record);
-    return read_from_descriptor(entry, record);
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
+  if (take_read_ahead(entry, record)) return 0;
+  if (entry.stream != nullptr) return read_from_stream(entry, record);
+  return read_from_descriptor(entry, record);
 }
 
 }  // namespace
@@ -190,8 +197,12 @@ QELRT_EXPORT int write_record(std::int64_t unit, const char* text, std::size_t l
   return keeping_errno([&] { return write_held_record(unit, text, length); });
 }
 
-QELRT_EXPORT int read_record(std::int64_t unit, std::string& record) {
-  return keeping_errno([&] { return read_held_record(unit, record); });
+QELRT_EXPORT int read_record(std::int64_t unit, char* record, std::size_t capacity,
+                             std::size_t& length) {
+  record_sink sink{record, capacity};
+  const int status = keeping_errno([&] { return read_held_record(unit, sink); });
+  length = status == 0 ? sink.length : 0;
+  return status;
 }
 
 }  // namespace qelrt

@@ -11,7 +11,7 @@
 #include "units.h"
 
 extern "C" {
-QELRT_EXPORT qelrt_unit_slots* qelrt_direct_slots = nullptr;
+QELRT_EXPORT constinit qelrt_direct_lookups qelrt_direct = {nullptr, qelrt_no_unit_number, nullptr};
 }
 
 namespace qelrt {
@@ -42,7 +42,9 @@ constinit unit_table table;
 std::atomic<bool> direct_lookups{false};
 
 void publish_slots() {
-  __atomic_store_n(&qelrt_direct_slots, direct_lookups.load() ? table.block : nullptr,
+  qelrt_direct.last_number = qelrt_no_unit_number;
+  qelrt_direct.last_unit = nullptr;
+  __atomic_store_n(&qelrt_direct.slots, direct_lookups.load() ? table.block : nullptr,
                    __ATOMIC_RELEASE);
 }
 
@@ -118,8 +120,9 @@ unit_entry* find_or_create_entry(std::int64_t number) {
     if (unit_record* found = find_in_slots(*table.block, number); found != nullptr)
       return entry_of(found);
   if (!make_room()) return nullptr;
-  auto* fresh = new (std::nothrow) unit_entry(number);
-  if (fresh == nullptr) return nullptr;
+  void* block = std::malloc(sizeof(unit_entry));
+  if (block == nullptr) return nullptr;
+  auto* fresh = new (block) unit_entry(number);
   // The number first: a lookup that sees the unit compares it.
   qelrt_unit_slot& slot = free_slot(*table.block, number);
   slot.number = number;
@@ -128,20 +131,17 @@ unit_entry* find_or_create_entry(std::int64_t number) {
   return fresh;
 }
 
-std::vector<unit_entry*> all_entries() {
-  std::vector<unit_entry*> entries;
+growing_array<unit_entry*> all_entries() {
+  growing_array<unit_entry*> entries;
   // Copied out so that no unit is held under the table's lock. Without
   // memory for the list, the units found so far are all there is.
   table_guard guard;
   if (table.block == nullptr) return entries;
   const std::size_t capacity = table.block->mask + 1;
-  try {
-    entries.reserve(table.count);
-    for (std::size_t index = 0; index < capacity; ++index)
-      if (unit_record* unit = table.block->slots()[index].unit; unit != nullptr)
-        entries.push_back(entry_of(unit));
-  } catch (const std::bad_alloc&) {
-  }
+  if (!entries.reserve(table.count)) return entries;
+  for (std::size_t index = 0; index < capacity; ++index)
+    if (unit_record* unit = table.block->slots()[index].unit; unit != nullptr)
+      entries.push_back(entry_of(unit));
   return entries;
 }
 

@@ -5,8 +5,7 @@
 #include <pthread.h>
 
 #include <cstdint>
-#include <vector>
-
+#include "qelrt/growing_array.h"
 #include "unit_entry.h"
 
 namespace qelrt {
@@ -17,7 +16,7 @@ unit_entry* find_entry(std::int64_t number);
 // is no memory for a new entry.
 unit_entry* find_or_create_entry(std::int64_t number);
 // Every entry created so far, by unit number.
-std::vector<unit_entry*> all_entries();
+growing_array<unit_entry*> all_entries();
 
 // The lock of additions to the table, which the fork handlers hold across
 // fork (qelrt/after_fork.h).

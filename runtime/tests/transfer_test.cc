@@ -24,6 +24,7 @@
 #include "qelrt/protocol.h"
 #include "qelrt/testing.h"
 #include "qelrt/unit_record.h"
+#include "record_text.h"
 
 namespace qelrt {
 
@@ -53,7 +54,7 @@ std::vector<std::string> read_all_records(std::int64_t unit) {
   std::vector<std::string> records;
   std::string record;
   int status;
-  while ((status = qelrt::read_record(unit, record)) == 0) records.push_back(record);
+  while ((status = read_record_text(unit, record)) == 0) records.push_back(record);
   EXPECT_EQ(status, end_of_file);
   return records;
 }
@@ -66,7 +67,7 @@ std::int32_t flush_held(std::int64_t number) {
 // The unit's next record, or what the read gave instead of one.
 std::string next_record(std::int64_t unit) {
   std::string record;
-  const int status = qelrt::read_record(unit, record);
+  const int status = read_record_text(unit, record);
   return status == 0 ? record : "(status " + std::to_string(status) + ")";
 }
 
@@ -108,7 +109,7 @@ TEST_P(RuntimeTransfer, OperationsThatSucceedKeepTheCallersErrno) {
   const std::pair<const char*, std::function<int()>> operations[] = {
       {"connect",
        [&] { return connect_to_text(37, "errno", "one\ntwo\n", access_mode::read_write); }},
-      {"read_record", [&] { return qelrt::read_record(37, record); }},
+      {"read_record", [&] { return read_record_text(37, record); }},
       {"write_record", [&] { return write_text(37, "three"); }},
       {"__f90_get_numbered_unit_r", [&] { return __f90_get_numbered_unit_r(&held, 37); }},
       {"__f90_flush_unit_r", [&] { return __f90_flush_unit_r(held); }},
@@ -142,13 +143,28 @@ TEST_P(RuntimeTransfer, RecordsLongerThanTheBufferRoundTrip) {
   EXPECT_EQ(qelrt::disconnect(11), 0);
 }
 
+// A record longer than the caller's buffer fills it, reports its whole
+// length and is passed over to its end.
+TEST_P(RuntimeTransfer, RecordLongerThanTheCallersBufferIsCutAndPassedOver) {
+  ASSERT_EQ(connect_to_text(46, "cut", "abcdefghij\nnext\n", access_mode::read), 0);
+  char record[5] = {'-', '-', '-', '-', '-'};
+  std::size_t length = 0;
+  ASSERT_EQ(qelrt::read_record(46, record, 4, length), 0);
+  EXPECT_EQ(length, 10u);
+  EXPECT_EQ(std::string(record, 5), "abcd-");
+  EXPECT_EQ(next_record(46), "next");
+  EXPECT_EQ(qelrt::read_record(46, record, 4, length), end_of_file);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(qelrt::disconnect(46), 0);
+}
+
 TEST_P(RuntimeTransfer, PartialLastLineIsARecordThenEndOfFile) {
   ASSERT_EQ(connect_to_text(12, "partial", "a\nb", access_mode::read), 0);
   EXPECT_EQ(next_record(12), "a");
   EXPECT_EQ(next_record(12), "b");
   std::string record;
-  EXPECT_EQ(qelrt::read_record(12, record), end_of_file);
-  EXPECT_EQ(qelrt::read_record(12, record), end_of_file);
+  EXPECT_EQ(read_record_text(12, record), end_of_file);
+  EXPECT_EQ(read_record_text(12, record), end_of_file);
   EXPECT_EQ(qelrt::disconnect(12), 0);
 }
 
@@ -192,7 +208,7 @@ TEST_P(RuntimeTransfer, ReadAfterWriteSeesTheOutput) {
   ASSERT_EQ(write_text(15, "written"), 0);
   // The write left the file position behind the record, so nothing follows.
   std::string record;
-  EXPECT_EQ(qelrt::read_record(15, record), end_of_file);
+  EXPECT_EQ(read_record_text(15, record), end_of_file);
   EXPECT_EQ(file_contents(scratch.path("both")), "written\n");
   EXPECT_EQ(qelrt::disconnect(15), 0);
 }
@@ -411,9 +427,9 @@ TEST(RuntimeRefusals, EachOperationNamesWhatIsWrong) {
   };
   const refusal cases[] = {
       {"write on a read-only unit", write_text(30, "x"), 1028},
-      {"read on a write-only unit", qelrt::read_record(31, record), 1029},
+      {"read on a write-only unit", read_record_text(31, record), 1029},
       {"write on an unopened unit", write_text(32, "x"), EBADF},
-      {"read on an unopened unit", qelrt::read_record(32, record), EBADF},
+      {"read on an unopened unit", read_record_text(32, record), EBADF},
       {"disconnect of an unopened unit", qelrt::disconnect(32), EBADF},
       {"write on a negative unit", write_text(-3, "x"), 1001},
       {"connect with no buffer",
@@ -553,7 +569,7 @@ TEST_P(RuntimeTransfer, InterruptedReadsLoseNoRecord) {
   {
     const interrupting_timer timer;
     std::string record;
-    while ((status = qelrt::read_record(41, record)) == 0) received.push_back(record);
+    while ((status = read_record_text(41, record)) == 0) received.push_back(record);
   }
   EXPECT_TRUE(writer.wrote_all());
   EXPECT_EQ(status, end_of_file);

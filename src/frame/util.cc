@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "frame/status.h"
 
@@ -40,15 +40,21 @@ const char* copy_terminated(const char* text, std::size_t length, char* buffer) 
 std::size_t trimmed_length(const char* text, hidden_length length) {
   std::size_t end = length > 0 ? static_cast<std::size_t>(length) : 0;
   // Long runs of trailing blanks go by whole blocks through the host's
-  // memcmp, which compares many bytes per step on every host; the last
-  // partial block goes byte by byte.
+  // memcmp, which compares many bytes per step on every host; shorter ones
+  // by words of eight bytes inline, and the last partial word byte by byte.
   static constexpr auto blanks = [] {
     std::array<char, 256> block{};
     block.fill(' ');
     return block;
   }();
-  for (const std::size_t block : {blanks.size(), std::size_t{16}})
-    while (end >= block && std::memcmp(text + end - block, blanks.data(), block) == 0) end -= block;
+  while (end >= blanks.size() &&
+         std::memcmp(text + end - blanks.size(), blanks.data(), blanks.size()) == 0)
+    end -= blanks.size();
+  constexpr std::uint64_t blank_word = 0x2020202020202020u;
+  std::uint64_t word;
+  while (end >= sizeof word &&
+         (std::memcpy(&word, text + end - sizeof word, sizeof word), word) == blank_word)
+    end -= sizeof word;
   while (end > 0 && text[end - 1] == ' ') --end;
   return end;
 }
@@ -112,7 +118,7 @@ command_string command_text(const char* text, hidden_length length) {
     case text_shape::plain:
       break;
   }
-  command.block.reset(new (std::nothrow) char[measured.length + 1]);
+  command.block.reset(static_cast<char*>(std::malloc(measured.length + 1)));
   if (!command.block) {
     command.status = -1;
     errno = ENOMEM;
@@ -120,23 +126,6 @@ command_string command_text(const char* text, hidden_length length) {
   }
   command.string = copy_terminated(text, measured.length, command.block.get());
   return command;
-}
-
-const char* environment_name(const char* text, hidden_length length,
-                             std::span<char, environment_buffer_size> buffer, heap_text& block) {
-  const measured_text measured = measure(text, length);
-  switch (measured.shape) {
-    case text_shape::empty:
-      return "";
-    case text_shape::terminated:
-      return text;
-    case text_shape::plain:
-      break;
-  }
-  if (measured.length < buffer.size()) return copy_terminated(text, measured.length, buffer.data());
-  block.reset(static_cast<char*>(std::malloc(measured.length + 1)));
-  if (!block) return nullptr;
-  return copy_terminated(text, measured.length, block.get());
 }
 
 converted_text home_path(const char* text, hidden_length length,

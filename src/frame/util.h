@@ -16,8 +16,6 @@
 inline constexpr std::size_t path_buffer_size = 1024;
 // The mode text of chmod_.
 inline constexpr std::size_t mode_buffer_size = 32;
-// An environment variable's name, its NUL included; longer names go to the heap.
-inline constexpr std::size_t environment_buffer_size = 256;
 
 using path_buffer = char[path_buffer_size];
 
@@ -31,20 +29,20 @@ struct converted_text {
   explicit operator bool() const { return string != nullptr; }
 };
 
-// The conversion of system_, which copies into a block of its own.
-struct command_string {
-  std::unique_ptr<char[]> block;
-  const char* string = nullptr;
-  int status = 0;
-
-  explicit operator bool() const { return string != nullptr; }
-};
-
 // A heap block from the host's malloc, given back with free.
 struct host_free {
   void operator()(char* block) const { std::free(block); }
 };
 using heap_text = std::unique_ptr<char[], host_free>;
+
+// The conversion of system_, which copies into a block of its own.
+struct command_string {
+  heap_text block;
+  const char* string = nullptr;
+  int status = 0;
+
+  explicit operator bool() const { return string != nullptr; }
+};
 
 // Whether a hidden length cannot be held, text and NUL, in a buffer of
 // buffer_size bytes (a negative length never can).
@@ -77,13 +75,6 @@ converted_text lenient_path(const char* text, hidden_length length,
 // No length limit; an empty, all-blank or NUL-led text gives -1021 with
 // errno set to 1021, a copy that cannot be had -1 with errno ENOMEM.
 command_string command_text(const char* text, hidden_length length);
-
-// An environment variable's name: an empty, all-blank or NUL-led text gives
-// the empty string; a NUL anywhere ends the text in place, blanks kept; else
-// the trimmed text is copied into the buffer, or into block when it does not
-// fit. Null when that block cannot be had.
-const char* environment_name(const char* text, hidden_length length,
-                             std::span<char, environment_buffer_size> buffer, heap_text& block);
 
 // Refuses a hidden length of 1024 or more with ENAMETOOLONG, then converts
 // with __f90_g_char; a home expansion that does not fit the buffer is refused

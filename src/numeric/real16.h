@@ -8,7 +8,8 @@
 inline real16 erf_real16(real16 x) { return erfl(x); }
 inline real16 erfc_real16(real16 x) { return erfcl(x); }
 #else
-#include <quadmath.h>
-inline real16 erf_real16(real16 x) { return erfq(x); }
-inline real16 erfc_real16(real16 x) { return erfcq(x); }
+// libquadmath's, which is opened at the first call (real16.cc). Where it
+// cannot be opened: a NaN, with errno ELIBACC.
+real16 erf_real16(real16 x);
+real16 erfc_real16(real16 x);
 #endif

@@ -91,14 +91,15 @@ constexpr std::array<std::uint32_t, 32> seeded_default_table() {
 // Two threads may make the first call at once: one record wins, the other
 // goes back to the heap.
 generator_record* create_record() {
-  void* block = ::operator new(sizeof(generator_record), std::nothrow);
+  // The builtins: <cstdlib> declares the C library's generator.
+  void* block = __builtin_malloc(sizeof(generator_record));
   if (block == nullptr) return nullptr;
   auto* made = new (block) generator_record(_randominit);
   generator_record* found = nullptr;
   if (__atomic_compare_exchange_n(&__randomjunk, &found, made, false, __ATOMIC_ACQ_REL,
                                   __ATOMIC_ACQUIRE))
     return made;
-  ::operator delete(block);
+  __builtin_free(block);
   return found;
 }
 

@@ -1,6 +1,6 @@
 #include <cstdint>
-#include <mutex>
 
+#include "frame/mutex_hold.h"
 #include "frame/version.h"
 #include "time/clocks.h"
 
@@ -9,7 +9,7 @@ namespace {
 // The reading that the next call measures from; zero at load, so the first
 // call measures from the start of the process.
 struct previous_reading {
-  std::mutex lock;
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   double system = 0.0;
   double user = 0.0;
   // Set by a failed reading: the next successful call still reports -1.0.
@@ -23,7 +23,7 @@ constinit previous_reading previous;
 // User and system seconds since the previous call into tarray; their sum,
 // or -1.0 when this reading or the one before it failed.
 QEL_WEAK float dtime_(float* tarray) {
-  const std::lock_guard hold(previous.lock);
+  const mutex_hold hold(previous.lock);
   const std::optional<processor_time> now = read_processor_time();
   if (!now) {
     previous.failure_mark = 1;

@@ -1,8 +1,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
+#include "frame/mutex_hold.h"
 #include "frame/runtime.h"
 #include "frame/version.h"
 #include "time/clocks.h"
@@ -13,7 +13,7 @@ namespace {
 // the environment as it was then.
 struct clock_mode {
   std::atomic<std::int32_t> decided{0};
-  std::mutex lock;
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   std::int32_t wall_clock = 0;
 };
 
@@ -30,7 +30,7 @@ bool positive_count(const char* value) {
 
 bool wall_clock_mode() {
   if (mode.decided.load(std::memory_order_acquire) != 0) return mode.wall_clock != 0;
-  const std::lock_guard hold(mode.lock);
+  const mutex_hold hold(mode.lock);
   if (mode.decided.load(std::memory_order_relaxed) == 0) {
     // OMP_NUM_THREADS is read only when PARALLEL has not chosen wall-clock time.
     mode.wall_clock =

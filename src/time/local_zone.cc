@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <mutex>
+
+#include "frame/mutex_hold.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool same_value(const zone_value& a, const zone_value& b) {
 
 // The value the C library last read the zone for, through any thread.
 struct zone_reading {
-  std::mutex lock;
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   // Bumped at each reading for another value. A thread that saw an older
   // one looks again even where TZ seems unchanged to it: TZ may have been
   // set back to what it saw after another thread had the zone read for the
@@ -95,7 +96,7 @@ bool look(zone_sighting& seen) {
 }
 
 void read_zone_again(zone_sighting& seen) {
-  const std::lock_guard hold(reading.lock);
+  const mutex_hold hold(reading.lock);
   const bool kept = look(seen);
   const std::time_t now = seen.value.present ? 0 : std::time(nullptr);
   if (!kept || !reading.read || !same_value(seen.value, reading.value)) {

@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
+#include <cstdlib>
 #include <new>
-#include <vector>
 
+#include "frame/mutex_hold.h"
 #include "frame/version.h"
 #include "frame/width.h"
 #include "qelrt/glibc_stdio.h"
+#include "qelrt/growing_array.h"
 #include "unitio/program_units.h"
 #include "unitio/unit_guard.h"
 #include "unitio/unit_protocol.h"
@@ -49,9 +50,9 @@ struct program_stream {
   int descriptor;  // the stream's own
 };
 
-std::mutex program_streams_lock;
+pthread_mutex_t program_streams_lock = PTHREAD_MUTEX_INITIALIZER;
 // Made at first use and never destroyed: nothing of it runs at load or exit.
-std::vector<program_stream>* program_streams = nullptr;
+qelrt::growing_array<program_stream>* program_streams = nullptr;
 
 // Whether two descriptors share one open file description (one OPEN): the
 // kernel compares them where it can; else the same file, status flags and
@@ -85,14 +86,18 @@ address_integer program_unit_stream(std::int32_t unit, int descriptor) {
   // output. Output that cannot be written stays the unit's, and the
   // failure is reported: the stream would overtake it.
   if (program_unit_write_pending(unit) != 0) return -1;
-  std::lock_guard guard(program_streams_lock);
-  if (program_streams == nullptr) program_streams = new (std::nothrow) std::vector<program_stream>;
+  const mutex_hold guard(program_streams_lock);
   if (program_streams == nullptr) {
-    errno = ENOMEM;
-    return -1;
+    void* block = std::malloc(sizeof(qelrt::growing_array<program_stream>));
+    if (block == nullptr) {
+      errno = ENOMEM;
+      return -1;
+    }
+    program_streams = new (block) qelrt::growing_array<program_stream>;
   }
-  auto known = std::find_if(program_streams->begin(), program_streams->end(),
-                            [unit](const program_stream& made) { return made.unit == unit; });
+  program_stream* known =
+      std::find_if(program_streams->begin(), program_streams->end(),
+                   [unit](const program_stream& made) { return made.unit == unit; });
   if (known != program_streams->end() &&
       qelrt::still_open_stream(known->stream, known->descriptor) &&
       same_open_file(known->descriptor, descriptor))
@@ -106,12 +111,9 @@ address_integer program_unit_stream(std::int32_t unit, int descriptor) {
     errno = status;
     return -1;
   }
-  try {
-    if (known != program_streams->end())
-      *known = program_stream{unit, stream, copy};
-    else
-      program_streams->push_back(program_stream{unit, stream, copy});
-  } catch (const std::bad_alloc&) {
+  if (known != program_streams->end()) {
+    *known = program_stream{unit, stream, copy};
+  } else if (!program_streams->push_back(program_stream{unit, stream, copy})) {
     fclose(stream);
     errno = ENOMEM;
     return -1;

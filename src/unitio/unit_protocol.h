@@ -72,37 +72,34 @@ using write_routine = int (*)(std::int32_t lunit, const char* ch, hidden_length 
 [[gnu::noinline]] int read_stream_refilling(unit_record& unit, bool locked, std::FILE* stream,
                                             char* ch);
 
-// Where a fast path goes: on with a unit held inline and open, to the path
-// for units elsewhere (no record, or a closed one), or to the common order.
-// Only a unit held open is still held.
-enum class fast_route { held_open, elsewhere, common_order };
-
-template <bool locking>
-inline fast_route route_directly(std::int32_t lunit, qelrt::direct_hold& hold) {
-  switch (qelrt::look_up_directly_as<locking>(lunit, hold)) {
-    case qelrt::direct_lookup::held:
-      if ((hold.unit->state & unit_open) != 0) return fast_route::held_open;
-      qelrt::end_direct_hold(hold.unit, locking);
-      return fast_route::elsewhere;
-    case qelrt::direct_lookup::absent:
-      return fast_route::elsewhere;
-    case qelrt::direct_lookup::unknown:
-      break;
-  }
-  return fast_route::common_order;
-}
-
-// Runs fast on the unit held inline and open, with the stream it had at
-// the lookup; anything else goes to the path for units elsewhere or to the
-// common order, which the routine gives.
+// Runs fast on the unit held inline, with the stream it had at the lookup;
+// a unit without a record goes to the path for units elsewhere, and one the
+// inline lookup cannot hold to the common order, which the routine gives.
 template <auto common_order, auto elsewhere, bool locking, typename Character, typename Fast>
 inline int on_unit_held_directly(std::int32_t lunit, Character* ch, hidden_length ch_len,
                                  Fast fast) {
   qelrt::direct_hold hold;
-  if (const fast_route route = route_directly<locking>(lunit, hold); route != fast_route::held_open)
-    return route == fast_route::elsewhere ? elsewhere(lunit, ch, ch_len)
-                                          : common_order(lunit, ch, ch_len);
+  switch (qelrt::look_up_directly_as<locking>(lunit, hold)) {
+    case qelrt::direct_lookup::held:
+      break;
+    case qelrt::direct_lookup::absent:
+      return elsewhere(lunit, ch, ch_len);
+    case qelrt::direct_lookup::unknown:
+      return common_order(lunit, ch, ch_len);
+  }
   return fast(*hold.unit, hold.stream_at_lookup);
+}
+
+// A unit held inline that the fast path leaves, released: a closed one
+// (its state checked by the fast path together with the rest) is not ours,
+// and goes to the path for units elsewhere; an open one to the common order.
+template <auto common_order, auto elsewhere, bool locking, typename Character>
+inline int leave_fast_path(unit_record& unit, std::int32_t lunit, Character* ch,
+                           hidden_length ch_len) {
+  // Read afresh, so that the fast path keeps no copy of the state for here.
+  const bool open = (__atomic_load_n(&unit.state, __ATOMIC_RELAXED) & unit_open) != 0;
+  qelrt::end_direct_hold(&unit, locking);
+  return open ? common_order(lunit, ch, ch_len) : elsewhere(lunit, ch, ch_len);
 }
 
 // One fast path, for a process with one thread (inline) or with several
@@ -120,18 +117,19 @@ inline int read_character_as(std::int32_t lunit, char* ch, hidden_length ch_len)
             qelrt::end_direct_hold(&unit, locking);
             return 0;
           }
-          if (stream != nullptr && unit.buffer_base != nullptr) {
+          if (stream != nullptr) {
             // The unit is held, and with it its stream. A byte in stdio's buffer
-            // is taken as its getc takes it; a refill is out of line.
+            // is taken as its getc takes it; a refill is out of line, once the
+            // unit has the buffer that reading gave it.
             if (qelrt::take_buffered_byte(stream, ch)) {
               qelrt::end_direct_hold(&unit, locking);
               return 0;
             }
-            return read_stream_refilling(unit, locking, stream, ch);
+            if (unit.buffer_base != nullptr)
+              return read_stream_refilling(unit, locking, stream, ch);
           }
         }
-        qelrt::end_direct_hold(&unit, locking);
-        return common_order(lunit, ch, ch_len);
+        return leave_fast_path<common_order, elsewhere, locking>(unit, lunit, ch, ch_len);
       });
 }
 
@@ -152,14 +150,17 @@ inline int write_character_as(std::int32_t lunit, const char* ch, hidden_length 
   return on_unit_held_directly<common_order, elsewhere, locking>(
       lunit, ch, ch_len, [&](unit_record& unit, std::FILE* const stream) {
         // Not reading, and no output of the runtime's waiting in the buffer
-        // (without a buffer both pointers are null).
+        // (without a buffer both pointers are null). Character output leaves
+        // the writing bit clear: a unit with it set is looked at apart.
         const std::uint32_t state = unit.state;
         constexpr std::uint32_t ready = unit_open | unit_writable;
-        if ((state & (ready | unit_reading | unit_preconnected)) != ready || ch_len <= 0 ||
-            stream == nullptr || ((state & unit_writing) != 0 && unit.data_start < unit.data_end)) {
-          qelrt::end_direct_hold(&unit, locking);
-          return common_order(lunit, ch, ch_len);
+        constexpr std::uint32_t looked_at = ready | unit_reading | unit_preconnected;
+        if ((state & (looked_at | unit_writing)) != ready) [[unlikely]] {
+          if ((state & looked_at) != ready || unit.data_start < unit.data_end)
+            return leave_fast_path<common_order, elsewhere, locking>(unit, lunit, ch, ch_len);
         }
+        if (ch_len <= 0 || stream == nullptr)
+          return leave_fast_path<common_order, elsewhere, locking>(unit, lunit, ch, ch_len);
         const int status = putc_unlocked(*ch, stream) == EOF ? host_failure() : 0;
         qelrt::end_direct_hold(&unit, locking);
         return status;

@@ -84,6 +84,7 @@ class shared_object {
 
   bool loaded() const { return image_ != nullptr; }
   std::string soname;
+  std::vector<std::string> needed;
   std::vector<version_definition> versions;
   std::vector<symbol> dynamic_symbols;
   std::vector<symbol> static_symbols;
@@ -164,6 +165,7 @@ class shared_object {
     for (std::size_t offset = 0; offset < table.sh_size; offset += sizeof(ElfW(Dyn))) {
       const auto& entry = *at<ElfW(Dyn)>(table.sh_offset + offset);
       if (entry.d_tag == DT_SONAME) soname = string_at(strings, entry.d_un.d_val);
+      if (entry.d_tag == DT_NEEDED) needed.emplace_back(string_at(strings, entry.d_un.d_val));
     }
   }
 
@@ -368,3 +370,45 @@ TEST(RuntimeExportSurface, ExportsNothingOfTheTests) {
 }
 
 }  // namespace
+
+// Whether a symbol is the C++ runtime's (libstdc++, libsupc++, libgcc_s):
+// the library's own C++ names are in namespace qelrt, and the C library
+// defines the __cxa_ functions of destruction at exit.
+bool cxx_runtime_symbol(std::string_view name) {
+  const std::string_view of_the_c_library[] = {"__cxa_finalize", "__cxa_atexit",
+                                               "__cxa_thread_atexit_impl"};
+  if (std::ranges::find(of_the_c_library, name) != std::end(of_the_c_library)) return false;
+  const std::string_view prefixes[] = {"_Znw",
+                                       "_Zna",
+                                       "_Zdl",
+                                       "_Zda",
+                                       "_ZSt",
+                                       "_ZNSt",
+                                       "_ZNKSt",
+                                       "_ZTISt",
+                                       "_ZTSSt",
+                                       "_ZTVSt",
+                                       "_ZTIN10__cxxabiv",
+                                       "_ZTVN10__cxxabiv",
+                                       "__cxa_",
+                                       "__gxx_",
+                                       "_Unwind_"};
+  return std::ranges::any_of(prefixes, [&](std::string_view p) { return name.starts_with(p); });
+}
+
+// Loading either library loads nothing of the C++ runtime: neither needs its
+// libraries, and no symbol either one leaves undefined is one of its.
+TEST(LoadTimeDependencies, NeitherLibraryNeedsTheCxxRuntime) {
+  for (const char* path : {QEL_LIBRARY_PATH, QELRT_LIBRARY_PATH}) {
+    SCOPED_TRACE(path);
+    const shared_object object(path);
+    ASSERT_TRUE(object.loaded());
+    EXPECT_FALSE(object.needed.empty());
+    for (const std::string& needed : object.needed)
+      EXPECT_FALSE(needed.starts_with("libstdc++") || needed.starts_with("libgcc_s")) << needed;
+    for (const auto& s : object.dynamic_symbols) {
+      if (s.section != SHN_UNDEF) continue;
+      EXPECT_FALSE(cxx_runtime_symbol(s.name)) << s.name;
+    }
+  }
+}

@@ -1,10 +1,11 @@
 // Each test starts as a fresh process would: no record, and the template as
-// it was at load. The test's records are freed and the old state restored.
+// it was at load. The test's records (the C heap's) are freed and the old
+// state restored.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <new>
+#include <cstdlib>
 
 #include "random/random.h"
 
@@ -17,14 +18,14 @@ class FreshGenerator : public ::testing::Test {
     _randominit = load_template_;
   }
   void TearDown() override {
-    ::operator delete(__randomjunk);
+    std::free(__randomjunk);
     __randomjunk = saved_record_;
     _randominit = saved_template_;
   }
 
   // Back to the state at load within one test, as a new process would be.
   void restart() {
-    ::operator delete(__randomjunk);
+    std::free(__randomjunk);
     __randomjunk = nullptr;
     _randominit = load_template_;
   }

@@ -1,7 +1,7 @@
 // The generator under its internal names, built into this program.
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "fresh_generator.h"
@@ -28,13 +28,12 @@ using state_buffer = std::array<std::uint32_t, 64>;
 
 }  // namespace
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (refuse_allocation) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+// The generator's calls of malloc come here (the test is linked with
+// --wrap=malloc); visible, as the linker also sends the references of the
+// shared libraries it reads here (AddressSanitizer's among them).
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" __attribute__((visibility("default"))) void* __wrap_malloc(std::size_t size) {
+  return refuse_allocation ? nullptr : __real_malloc(size);
 }
 
 using Generator = FreshGenerator;

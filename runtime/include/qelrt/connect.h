@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace qelrt {
 
@@ -45,8 +44,10 @@ int disconnect(std::int64_t unit);
 // buffer. 0, EBADF (not open), 1028 (not writable) or an errno value.
 int write_record(std::int64_t unit, const char* text, std::size_t length);
 
-// Reads one record (without its newline) into record. 0, -1 at end of file,
-// EBADF, 1029 (not readable) or an errno value.
-int read_record(std::int64_t unit, std::string& record);
+// Reads one record (without its newline): its first bytes, up to capacity,
+// into record, the rest of it passed over; length is the whole record's
+// (0 when the read fails). 0, -1 at end of file, EBADF, 1029 (not
+// readable) or an errno value.
+int read_record(std::int64_t unit, char* record, std::size_t capacity, std::size_t& length);
 
 }  // namespace qelrt

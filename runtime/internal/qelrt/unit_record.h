@@ -79,9 +79,21 @@ struct qelrt_unit_slots {
   qelrt_unit_slots* replaced;  // the block this one took the place of
   qelrt_unit_slot* slots() { return reinterpret_cast<qelrt_unit_slot*>(this + 1); }
 };
-// The current block, or null while no lookup may be made inline (the
-// runtime not initialised, or a test fault of lookups armed).
-extern qelrt_unit_slots* qelrt_direct_slots;
+// What the inline lookup reads. slots: the current block, or null while no
+// lookup may be made inline (the runtime not initialised, or a test fault
+// of lookups armed). last_number and last_unit: the unit the inline lookup
+// of a process with one thread found last, which the runtime forgets
+// whenever it publishes slots (none: a number below every 32-bit unit
+// number). A number keeps its record for good, so a unit remembered while
+// lookups are allowed never goes stale; one found there needs no look at
+// the slots.
+struct qelrt_direct_lookups {
+  qelrt_unit_slots* slots;
+  std::int64_t last_number;
+  unit_record* last_unit;
+};
+inline constexpr std::int64_t qelrt_no_unit_number = INT64_MIN;
+extern qelrt_direct_lookups qelrt_direct;
 
 }  // extern "C"
 
@@ -176,30 +188,20 @@ enum class direct_lookup {
 // for a negative number (which never has a record), and with several
 // threads for a unit that another thread holds or whose stream was handed
 // out.
-// The unit the inline lookup of a process with one thread found last. A
-// number keeps its record for good, so this never goes stale.
-struct last_found {
-  std::int64_t number = -1;
-  unit_record* unit = nullptr;
-};
-inline constinit last_found last_found_alone;
-
 template <bool locking>
 inline direct_lookup look_up_directly_as(std::int64_t number, direct_hold& hold) {
-  qelrt_unit_slots* const block = __atomic_load_n(&qelrt_direct_slots, __ATOMIC_ACQUIRE);
-  if (block == nullptr) return direct_lookup::unknown;
   unit_record* unit;
-  if constexpr (locking) {
-    unit = find_in_slots(*block, number);
-  } else if (last_found_alone.number == number) {
-    unit = last_found_alone.unit;
+  if (!locking && qelrt_direct.last_number == number) [[likely]] {
+    unit = qelrt_direct.last_unit;
   } else {
+    qelrt_unit_slots* const block = __atomic_load_n(&qelrt_direct.slots, __ATOMIC_ACQUIRE);
+    if (block == nullptr) return direct_lookup::unknown;
     unit = find_in_slots(*block, number);
-    if (unit != nullptr) last_found_alone = {number, unit};
+    // A negative number has no record either, but its refusal is the
+    // runtime's to give.
+    if (unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
+    if constexpr (!locking) qelrt_direct.last_number = number, qelrt_direct.last_unit = unit;
   }
-  // A negative number has no record either, but its refusal is the
-  // runtime's to give.
-  if (unit == nullptr) return number < 0 ? direct_lookup::unknown : direct_lookup::absent;
   if constexpr (locking) {
     hold_lock& lock = static_cast<lockable_record*>(unit)->lock;
     if (!lock.try_lock()) return direct_lookup::unknown;

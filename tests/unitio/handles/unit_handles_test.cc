@@ -18,6 +18,7 @@
 #include "fortran_text.h"
 #include "libqel.h"
 #include "qelrt/testing.h"
+#include "record_text.h"
 #include "unit_fixture.h"
 
 using qelrt::access_mode;
@@ -220,7 +221,7 @@ TEST_F(UnitHandles, GetfilepMakesAStreamInTheModeTheUnitAllows) {
     connect_file(case_unit, c.mode, transfer_path::descriptor, "a record\n");
     std::string record;
     if (c.record_read) {
-      ASSERT_EQ(qelrt::read_record(case_unit, record), 0);
+      ASSERT_EQ(read_record_text(case_unit, record), 0);
     }
     if (c.record_written) {
       ASSERT_EQ(qelrt::write_record(case_unit, "new", 3), 0);

@@ -20,6 +20,7 @@
 #include "qelrt/unit_record.h"
 
 #include "libqel.h"
+#include "record_text.h"
 #include "scratch_directory.h"
 
 namespace qelrt {
@@ -56,7 +57,7 @@ inline int write_text(std::int64_t unit, const std::string& text) {
 
 inline std::string read_text(std::int64_t unit, int& status) {
   std::string record;
-  status = qelrt::read_record(unit, record);
+  status = read_record_text(unit, record);
   return record;
 }
 
