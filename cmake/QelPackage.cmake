@@ -34,8 +34,9 @@ if(QEL_FLANG_VERSIONS)
   list(GET QEL_FLANG_VERSIONS 0 newest)
   string(APPEND QEL_PC_FLANGMODDIR "flangmoddir=\${flang${newest}moddir}")
 endif()
-# The C++ runtime the archives' code needs in a static link (see below).
-set(QEL_STATIC_RUNTIME_LIBRARIES stdc++ m)
+# What of the host's libraries the archives' code needs in a static link
+# beyond the C library: libm (the code needs no C++ runtime).
+set(QEL_STATIC_RUNTIME_LIBRARIES m)
 configure_package_config_file(${QEL_SOURCE_DIR}/cmake/package/qelConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/qelConfig.cmake
   INSTALL_DESTINATION ${QEL_INSTALL_CMAKEDIR}
@@ -61,9 +62,8 @@ else()
   set(QEL_PC_RUNPATH " -Wl,-rpath,\${libdir}")
 endif()
 # What the archives need of the host when a program is linked statically:
-# their own libraries, and the C++ runtime the library's code is built on
-# (the C++ library and libm), which a program's own compiler links without
-# being told: qel.pc names them, and qelConfig.cmake, which has the program
+# their own libraries, and libm, which a C program's compiler links only
+# when told: qel.pc names them, and qelConfig.cmake, which has the program
 # linked by its own compiler (gfortran's link takes the companion).
 set(QEL_PC_STATIC_LIBS)
 foreach(library IN LISTS QEL_REAL16_LIBRARY QEL_ATOMIC_LIBRARY CMAKE_DL_LIBS)
