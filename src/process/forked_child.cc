@@ -94,9 +94,15 @@ bool stays_on_its_unit(const helper& slot) {
 }
 
 void free_helper(helper& slot) {
-  // A helper of a parent is not in this process: nothing to join.
-  if (slot.process == getpid()) pthread_join(slot.thread, nullptr);
-  munmap(slot.stack, helper_stack_size);
+  // A helper of a parent is not in this process: nothing to join, and its
+  // stack stays mapped (at most helper_count of them). A helper started on
+  // the same place would have the identity of the parent's thread, which
+  // the records copied from the parent (ThreadSanitizer's) take to be alive
+  // still, as the parent had not joined it.
+  if (slot.process == getpid()) {
+    pthread_join(slot.thread, nullptr);
+    munmap(slot.stack, helper_stack_size);
+  }
   sem_destroy(&slot.finished);
   slot.in_use = false;
 }
