@@ -18,7 +18,8 @@ namespace {
 }  // namespace
 
 // The next character of unit lunit into ch: 0, -1 at end of file (ch keeps
-// its value), or an error number.
-QEL_WEAK int fgetc_(const std::int32_t* lunit, char* ch, hidden_length ch_len) {
+// its value), or an error number. It starts on a cache line, as fputc_.
+QEL_WEAK __attribute__((aligned(64))) int fgetc_(const std::int32_t* lunit, char* ch,
+                                                 hidden_length ch_len) {
   return read_character_directly<read_unit, read_elsewhere>(*lunit, ch, ch_len);
 }

@@ -18,6 +18,9 @@ namespace {
 }  // namespace
 
 // Writes the first character of ch to unit lunit: 0 or an error number.
-QEL_EXPORT int fputc_(const std::int32_t* lunit, const char* ch, hidden_length ch_len) {
+// Its fast path takes a few nanoseconds, which moved by a quarter with
+// where the routine happened to start: it starts on a cache line.
+QEL_EXPORT __attribute__((aligned(64))) int fputc_(const std::int32_t* lunit, const char* ch,
+                                                   hidden_length ch_len) {
   return write_character_directly<write_unit, write_elsewhere>(*lunit, ch, ch_len);
 }
