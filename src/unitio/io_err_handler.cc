@@ -3,7 +3,6 @@
 // the program's own runtime (gfortran's, flang's), which has no field for
 // one, in a table of the library's.
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "frame/width.h"
 #include "qelrt/after_fork.h"
+#include "unitio/descriptor_file.h"
 #include "unitio/program_units.h"
 #include "unitio/unit_guard.h"
 
@@ -22,29 +22,14 @@ namespace {
 // descriptor and its file where the runtime gives the unit's descriptor
 // (gfortran's units, flang's standard ones), nothing otherwise. A unit
 // closed and opened again on another connection has no handler.
-struct connection {
-  int descriptor = -1;
-  decltype(stat64::st_dev) device = 0;
-  decltype(stat64::st_ino) inode = 0;
-
-  friend bool operator==(const connection&, const connection&) = default;
-};
-
-connection connection_of(std::int32_t unit) {
+descriptor_file connection_of(std::int32_t unit) {
   const errno_kept kept;
-  connection found;
-  const int descriptor = program_unit_descriptor(unit, false);
-  struct stat64 file {};
-  if (descriptor < 0 || fstat64(descriptor, &file) != 0) return found;
-  found.descriptor = descriptor;
-  found.device = file.st_dev;
-  found.inode = file.st_ino;
-  return found;
+  return file_of(program_unit_descriptor(unit, false));
 }
 
 struct program_unit_handler {
   std::int32_t unit;
-  connection on;
+  descriptor_file on;
   io_error_handler handler;
 };
 
@@ -79,7 +64,7 @@ program_unit_handler* entry_of(std::int32_t unit) {
 
 // Keeps handler for the unit: 0, or ENOMEM when the table cannot grow.
 int keep_program_handler(std::int32_t unit, io_error_handler handler) {
-  const connection on = connection_of(unit);
+  const descriptor_file on = connection_of(unit);
   lock_program_handlers();
   program_unit_handler* entry = entry_of(unit);
   if (entry == nullptr && program_handler_count == program_handler_capacity) {
@@ -99,7 +84,7 @@ int keep_program_handler(std::int32_t unit, io_error_handler handler) {
 
 // The handler kept for the unit on the connection it has now, or null.
 io_error_handler program_handler(std::int32_t unit) {
-  const connection on = connection_of(unit);
+  const descriptor_file on = connection_of(unit);
   lock_program_handlers();
   const program_unit_handler* entry = entry_of(unit);
   const io_error_handler handler = entry != nullptr && entry->on == on ? entry->handler : nullptr;

@@ -11,6 +11,7 @@
 
 #include "frame/status.h"
 #include "qelrt/one_thread.h"
+#include "unitio/descriptor_file.h"
 #include "unitio/gfortran/gfortran_runtime.h"
 #include "unitio/program_units.h"
 #include "unitio/unit_protocol.h"
@@ -29,9 +30,7 @@ constexpr std::int32_t from_start = 0;
 // held it reports no kept failure rather than wait for good.
 struct refused_unit {
   std::int32_t unit;
-  int descriptor;
-  decltype(stat64::st_dev) device;
-  decltype(stat64::st_ino) inode;
+  descriptor_file file;
   int failure;
 };
 
@@ -49,8 +48,8 @@ bool is_write_refusal(int failure) {
 
 void keep_refusal(std::int32_t unit, int descriptor, int failure) {
   const errno_kept kept;
-  struct stat64 file = {};
-  if (fstat64(descriptor, &file) != 0 || pthread_mutex_trylock(&refused_lock) != 0) return;
+  const descriptor_file file = file_of(descriptor);
+  if (file.descriptor < 0 || pthread_mutex_trylock(&refused_lock) != 0) return;
   refused_unit* slot = nullptr;
   for (refused_unit& candidate : refused_units) {
     if (candidate.failure != 0 && candidate.unit == unit) slot = &candidate;
@@ -58,7 +57,7 @@ void keep_refusal(std::int32_t unit, int descriptor, int failure) {
   }
   if (slot != nullptr) {
     if (slot->failure == 0) refused_kept.fetch_add(1, std::memory_order_relaxed);
-    *slot = refused_unit{unit, descriptor, file.st_dev, file.st_ino, failure};
+    *slot = refused_unit{unit, file, failure};
   }
   pthread_mutex_unlock(&refused_lock);
 }
@@ -72,13 +71,12 @@ bool refusals_kept() { return refused_kept.load(std::memory_order_relaxed) != 0;
 int kept_refusal(std::int32_t unit, int descriptor) {
   if (!refusals_kept()) return 0;
   const errno_kept kept;
+  const descriptor_file file = file_of(descriptor);
   if (pthread_mutex_trylock(&refused_lock) != 0) return 0;
   int failure = 0;
   for (refused_unit& slot : refused_units) {
     if (slot.failure == 0 || slot.unit != unit) continue;
-    struct stat64 file = {};
-    if (slot.descriptor == descriptor && fstat64(descriptor, &file) == 0 &&
-        file.st_dev == slot.device && file.st_ino == slot.inode) {
+    if (file.descriptor >= 0 && slot.file == file) {
       failure = slot.failure;
     } else {
       slot.failure = 0;
