@@ -3,6 +3,7 @@
 // runtime did with a unit number.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -23,6 +24,19 @@ enum class offset_width { narrow, wide };
 inline std::int64_t largest_position(offset_width width) {
   return width == offset_width::narrow ? std::numeric_limits<std::int32_t>::max()
                                        : std::numeric_limits<std::int64_t>::max();
+}
+
+// The target of a seek by offset from base for a routine of that width, or
+// minus EINVAL (before the start) or EOVERFLOW (beyond what the width holds,
+// or a position counted from 1).
+inline std::int64_t seek_target(std::int64_t base, std::int64_t offset, offset_width width) {
+  std::int64_t target = 0;
+  std::int64_t position = 0;
+  if (__builtin_add_overflow(base, offset, &target) || __builtin_add_overflow(target, 1, &position))
+    return -EOVERFLOW;
+  if (target < 0) return -EINVAL;
+  if (target > largest_position(width)) return -EOVERFLOW;
+  return target;
 }
 
 // What a runtime did with a unit number. A served answer is what the

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -341,18 +340,6 @@ int rewind(std::int32_t unit) {
   flang_statement* const statement = _FortranAioBeginRewind(unit, nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, false, false, false);
   return end_statement(statement, kept);
-}
-
-// The target of a seek from base, or minus EINVAL or EOVERFLOW.
-std::int64_t seek_target(std::int64_t base, std::int64_t offset, offset_width width) {
-  std::int64_t target = 0;
-  std::int64_t position = 0;
-  if (__builtin_add_overflow(base, offset, &target) || __builtin_add_overflow(target, 1, &position))
-    return -EOVERFLOW;
-  if (target < 0) return -EINVAL;
-  if (width == offset_width::narrow && target > std::numeric_limits<std::int32_t>::max())
-    return -EOVERFLOW;
-  return target;
 }
 
 unit_outcome own_tell(std::int32_t unit, const flang_place& place, offset_width width) {

@@ -260,9 +260,8 @@ const gfortran_runtime* runtime_for(std::int32_t unit) {
     if (descriptor < 0 || fstat64(descriptor, &file) != 0) return false;
     base = file.st_size;
   }
-  std::int64_t target = 0;
-  if (__builtin_add_overflow(base, offset, &target) || target < 0) return false;
-  return gfortran.tell(&unit) == target;
+  const std::int64_t target = seek_target(base, offset, offset_width::wide);
+  return target >= 0 && gfortran.tell(&unit) == target;
 }
 
 }  // namespace
