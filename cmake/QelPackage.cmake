@@ -66,7 +66,8 @@ endif()
 # when told: qel.pc names them, and qelConfig.cmake, which has the program
 # linked by its own compiler (gfortran's link takes the companion).
 set(QEL_PC_STATIC_LIBS)
-foreach(library IN LISTS QEL_REAL16_LIBRARY QEL_ATOMIC_LIBRARY CMAKE_DL_LIBS)
+# libquadmath is not among them: QERF and QERFC open it at their first call.
+foreach(library IN LISTS QEL_ATOMIC_LIBRARY CMAKE_DL_LIBS)
   list(APPEND QEL_PC_STATIC_LIBS -l${library})
 endforeach()
 list(APPEND QEL_PC_STATIC_LIBS -pthread)
