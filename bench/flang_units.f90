@@ -70,7 +70,7 @@ contains
     open (20, file=path, status='replace', action='readwrite')
     start = seconds()
     do n = 1, calls
-      write (20, '(a)', advance='no') 'x'
+      write (20, '(a)', advance='no', iostat=status) 'x'
       if (mod(n, 64) == 0) write (20, '(a)') ''
     end do
     floor(2) = min(floor(2), seconds() - start)
@@ -83,7 +83,7 @@ contains
     start = seconds()
     do n = 1, calls
       inquire (20, pos=position)
-      write (20, '(a)', advance='no') 'x'
+      write (20, '(a)', advance='no', iostat=status) 'x'
       if (mod(n, 64) == 0) write (20, '(a)') ''
     end do
     design(2) = min(design(2), seconds() - start)

@@ -233,6 +233,8 @@ contains
   ! in any order, with the right bytes.
   subroutine unformatted_streams_take_characters()
     character(len=*), parameter :: path = 'flang_positions.bytes'
+    character(len=*), parameter :: records = 'flang_positions.records'
+    character(len=6) :: line
     character :: ch
     call write_file(path, text)
     open (11, file=path, access='stream', form='unformatted')
@@ -255,6 +257,16 @@ contains
     call check(fgetc(11, ch), 0, 'fgetc after a WRITE')
     call check(ch, 'c', 'the byte after the WRITE')
     close (11)
+    ! Opened again as a sequential unformatted unit, the number last seen as
+    ! an unformatted stream takes no byte: a byte's WRITE would end its file.
+    open (11, file=records, form='unformatted', status='replace')
+    write (11) 'record'
+    rewind (11)
+    call check(fputc(11, 'x'), ebadf, 'fputc of a sequential unformatted unit')
+    call check(fgetc(11, ch), ebadf, 'fgetc of a sequential unformatted unit')
+    read (11) line
+    call check(line, 'record', 'the record after the refused characters')
+    close (11, status='delete')
     ! Opened again in the other form, the unit passes its characters as such.
     open (11, file=path, access='stream', form='formatted')
     call check(fgetc(11, ch), 0, 'fgetc of the formatted unit')

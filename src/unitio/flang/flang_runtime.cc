@@ -20,7 +20,7 @@ constexpr std::int32_t first_new_unit = -2;
 // not open, and then nothing more is asked.
 flang_connection connection_of(std::int32_t unit, bool with_form) {
   flang_connection found;
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  flang_statement* const inquiry = begin_inquiry(unit);
   // READ, WRITE, READWRITE or UNDEFINED: five letters tell them apart.
   char action[5] = {' ', ' ', ' ', ' ', ' '};
   if (!_FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACTION"), action, sizeof action))

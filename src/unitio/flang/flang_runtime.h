@@ -16,24 +16,48 @@
 // reached from inside an I/O statement, as gfortran deadlocks there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "unitio/flang/flang_io_api.h"
 
+// Whether the process has the entry points that Test looks for, asked
+// once: the weak references are bound when libqel is loaded and stay so.
+template <auto Test>
+bool found_once() {
+  constinit static std::atomic<signed char> found{-1};  // -1: not asked yet
+  signed char known = found.load(std::memory_order_relaxed);
+  if (known < 0) {
+    known = Test() ? 1 : 0;
+    found.store(known, std::memory_order_relaxed);
+  }
+  return known != 0;
+}
+
 // Whether the process has flang's I/O runtime: then units 0, 5 and 6, and
 // every unit opened with OPEN, are flang's. Inline: every operation asks.
 inline bool flang_program() {
-  return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&
-         _FortranAioEnableHandlers != nullptr && _FortranAioInquireCharacter != nullptr &&
-         _FortranAioEndIoStatement != nullptr;
+  return found_once<[] {
+    return _FortranAioBeginInquireUnit != nullptr && _FortranAioBeginFlush != nullptr &&
+           _FortranAioEnableHandlers != nullptr && _FortranAioInquireCharacter != nullptr &&
+           _FortranAioEndIoStatement != nullptr;
+  }>();
 }
 
 // Begins a statement on unit whose errors come back from its end instead of
 // stopping the program (a negative number that is no NEWUNIT, for one).
 flang_statement* begin_flang_statement(flang_statement* (*statement)(int, const char*, int),
                                        std::int32_t unit);
+
+// An INQUIRE of unit. On a number that is not negative it cannot fail, so
+// it needs no handlers; on a negative one that no NEWUNIT gave it fails,
+// and its end says so.
+[[gnu::always_inline]] inline flang_statement* begin_inquiry(std::int32_t unit) {
+  if (unit < 0) return begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  return _FortranAioBeginInquireUnit(unit, nullptr, 0);
+}
 
 // A character specifier of an INQUIRE, without its trailing blanks (empty
 // when flang does not answer).

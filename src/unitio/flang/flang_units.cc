@@ -17,10 +17,14 @@
 namespace {
 
 // Whether flang's statements that transfer characters are in the process.
+// Asked once: the weak references are bound when libqel is loaded.
 bool flang_transfers() {
-  return _FortranAioBeginExternalFormattedOutput != nullptr &&
-         _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
-         _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr && flang_program();
+  return found_once<[] {
+    return _FortranAioBeginExternalFormattedOutput != nullptr &&
+           _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
+           _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr &&
+           _FortranAioInquireInteger64 != nullptr && flang_program();
+  }>();
 }
 
 constexpr char write_format[] = "(A)";
@@ -29,37 +33,44 @@ constexpr char no_advance[] = "NO";
 
 // Whether flang's unformatted transfers of an item are in the process too.
 bool flang_byte_transfers() {
-  return _FortranAioBeginUnformattedOutput != nullptr &&
-         _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
-         _FortranAioInputDescriptor != nullptr;
+  return found_once<[] {
+    return _FortranAioBeginUnformattedOutput != nullptr &&
+           _FortranAioBeginUnformattedInput != nullptr && _FortranAioOutputDescriptor != nullptr &&
+           _FortranAioInputDescriptor != nullptr;
+  }>();
 }
 
-// An INQUIRE of unit. On a number that is not negative it cannot fail, so
-// it needs no handlers; on a negative one that no NEWUNIT gave it fails,
-// and its end says so.
-flang_statement* begin_inquiry(std::int32_t unit) {
-  if (unit < 0) return begin_flang_statement(_FortranAioBeginInquireUnit, unit);
-  return _FortranAioBeginInquireUnit(unit, nullptr, 0);
-}
+// RECL= of a unit connected for stream access.
+constexpr std::int64_t stream_record_length = -2;
 
-// How a unit is connected, as INQUIRE ACCESS= tells: not_open for a unit
-// flang does not have open (UNDEFINED), or an INQUIRE flang refused.
-enum class flang_access { not_open, sequential, stream, direct };
+// How a unit is connected, as far as the character routines ask: not_open
+// for a unit flang does not have open, or an INQUIRE flang refused;
+// not_direct for a sequential or stream unit not told apart.
+enum class flang_access { not_open, not_direct, sequential, stream, direct };
 
-// INQUIRE (unit, ACCESS=), the one question of the character routines
-// before their transfer. The unit is open, so the transfer cannot open a
-// unit number that no OPEN named (as fort.N). A direct-access unit takes no
-// transfer at all: even one flang refuses writes a record there. Two
-// letters tell SEQUENTIAL, STREAM, DIRECT and UNDEFINED apart, and flang
-// copies no more. An INQUIRE moves no file: errno stays as it was.
-flang_access access_of(std::int32_t unit) {
+// INQUIRE (unit, NEXTREC=), the one question of the character routines
+// before their transfer (an integer costs flang less than ACCESS='s text),
+// and RECL= with it when with_stream asks sequential and stream apart. The
+// unit is open, so the transfer cannot open a unit number that no OPEN
+// named (as fort.N). A direct-access unit takes no transfer at all: even
+// one flang refuses writes a record there. NEXTREC= is 0 on a sequential
+// or stream unit, the next record (from 1) on a direct-access one, -1 on a
+// unit not open; RECL= is -2 on a stream unit. An INQUIRE moves no file:
+// errno stays as it was.
+[[gnu::always_inline]] inline flang_access access_of(std::int32_t unit, bool with_stream) {
   flang_statement* const inquiry = begin_inquiry(unit);
-  char access[2] = {' ', ' '};
+  std::int64_t next_record = -1;
+  std::int64_t record_length = 0;
   const bool answered =
-      _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("ACCESS"), access, sizeof access);
-  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered) return flang_access::not_open;
-  if (access[0] == 'S') return access[1] == 'T' ? flang_access::stream : flang_access::sequential;
-  return access[0] == 'D' ? flang_access::direct : flang_access::not_open;
+      _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("NEXTREC"), next_record,
+                                  sizeof next_record) &&
+      (!with_stream || _FortranAioInquireInteger64(inquiry, flang_inquiry_keyword("RECL"),
+                                                   record_length, sizeof record_length));
+  if (_FortranAioEndIoStatement(inquiry) != 0 || !answered || next_record < 0)
+    return flang_access::not_open;
+  if (next_record > 0) return flang_access::direct;
+  if (!with_stream) return flang_access::not_direct;
+  return record_length == stream_record_length ? flang_access::stream : flang_access::sequential;
 }
 
 // INQUIRE (unit, POS=), the one question of ftell_: the next byte, from 1,
@@ -123,7 +134,8 @@ int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno
 // Begins the non-advancing formatted WRITE or READ of one character on
 // unit, or the unformatted one, its errors (and, for a READ, its END= and
 // EOR=) handed back.
-flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted) {
+[[gnu::always_inline]] inline flang_statement* begin_transfer(std::int32_t unit, bool writing,
+                                                              bool formatted) {
   flang_statement* statement = nullptr;
   if (!formatted) {
     statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
@@ -141,13 +153,13 @@ flang_statement* begin_transfer(std::int32_t unit, bool writing, bool formatted)
   return statement;
 }
 
-void advance_no(flang_statement* statement) {
+[[gnu::always_inline]] inline void advance_no(flang_statement* statement) {
   _FortranAioSetAdvance(statement, no_advance, sizeof no_advance - 1);
 }
 
 // One character's READ: flang's IOSTAT, the character in byte when 0. A
 // formatted record ends in a newline.
-int read_one(std::int32_t unit, bool formatted, char& byte) {
+[[gnu::always_inline]] inline int read_one(std::int32_t unit, bool formatted, char& byte) {
   flang_statement* const statement = begin_transfer(unit, false, formatted);
   if (formatted) {
     advance_no(statement);
@@ -163,7 +175,7 @@ int read_one(std::int32_t unit, bool formatted, char& byte) {
 
 // One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
 // the end of the record that the characters before it began.
-int write_one(std::int32_t unit, bool formatted, const char* ch) {
+[[gnu::always_inline]] inline int write_one(std::int32_t unit, bool formatted, const char* ch) {
   flang_statement* const statement = begin_transfer(unit, true, formatted);
   if (!formatted) {
     char byte = *ch;
@@ -175,31 +187,47 @@ int write_one(std::int32_t unit, bool formatted, const char* ch) {
   return _FortranAioEndIoStatement(statement);
 }
 
-// Passes one character: on a sequential unit formatted, on a stream unit
-// in the form it was last seen in; a transfer refused for its form (which
-// fails before it moves anything) is made in the other. Flang's IOSTAT, or
-// nothing for a unit flang does not have open. Sequential unformatted and
-// direct-access units are refused, and the refusal says why: an
-// unformatted statement on a sequential unit, even one flang refuses,
-// ends its file there.
+// The rest of a transfer whose first try, in the form formatted, gave
+// iostat: a transfer refused for its form is made in the other on a
+// stream unit, and the form it went through is noted where the guess was
+// wrong. Out of line: the common case never comes here.
 template <class Transfer>
-std::optional<int> transfer_one(std::int32_t unit, Transfer transfer) {
-  const flang_access access = access_of(unit);
-  if (access == flang_access::not_open) return std::nullopt;
-  if (access == flang_access::direct) return flang_own_iostat;
-  const bool stream = access == flang_access::stream && flang_byte_transfers();
-  const bool guessed_formatted = !stream || !unformatted_streams::guessed(unit);
-  bool formatted = guessed_formatted;
-  int iostat = transfer(formatted);
+[[gnu::noinline]] int retried(std::int32_t unit, Transfer transfer, flang_access access,
+                              bool guessed_formatted, bool formatted, int iostat) {
   const bool other_form =
       iostat == flang_formatted_on_unformatted || iostat == flang_unformatted_on_formatted;
-  if (other_form && stream) {
+  if (other_form && access == flang_access::not_direct && flang_byte_transfers())
+    access = access_of(unit, true);
+  if (other_form && access == flang_access::stream) {
     formatted = !formatted;
     iostat = transfer(formatted);
   }
   // Only a guess that was wrong is written: the table stays shared.
   if (iostat <= 0 && formatted != guessed_formatted) unformatted_streams::seen(unit, !formatted);
   return iostat;
+}
+
+// Passes one character: on a sequential unit formatted, on a stream unit
+// in the form it was last seen in; a transfer refused for its form (which
+// fails before it moves anything) is made in the other. Flang's IOSTAT, or
+// nothing for a unit flang does not have open. Sequential unformatted and
+// direct-access units are refused, and the refusal says why: an
+// unformatted statement on a sequential unit, even one flang refuses,
+// ends its file there, so none is made before the unit is known to be a
+// stream. Inline, with the statements it makes: a character costs one
+// INQUIRE and its transfer, and little beside them.
+template <class Transfer>
+[[gnu::always_inline]] inline std::optional<int> transfer_one(std::int32_t unit,
+                                                              Transfer transfer) {
+  const bool guessed_formatted = !unformatted_streams::guessed(unit) || !flang_byte_transfers();
+  const flang_access access = access_of(unit, !guessed_formatted);
+  if (access == flang_access::not_open) return std::nullopt;
+  if (access == flang_access::direct) return flang_own_iostat;
+  const bool formatted = access != flang_access::stream;
+  const int iostat = transfer(formatted);
+  if (iostat == 0 && formatted == guessed_formatted) [[likely]]
+    return 0;
+  return retried(unit, transfer, access, guessed_formatted, formatted, iostat);
 }
 
 // A statement that failed: the host's error number where flang gives one,
@@ -221,14 +249,18 @@ unit_outcome refused_or_not_open(std::int32_t unit, bool writing, hidden_length 
 
 // Whether flang's INQUIRE of logical and integer specifiers is in the process.
 bool flang_inquires() {
-  return flang_program() && _FortranAioInquireLogical != nullptr &&
-         _FortranAioInquireInteger64 != nullptr;
+  return found_once<[] {
+    return flang_program() && _FortranAioInquireLogical != nullptr &&
+           _FortranAioInquireInteger64 != nullptr;
+  }>();
 }
 
 // Whether flang's statements that position a stream are in the process too.
 bool flang_positions() {
-  return flang_inquires() && _FortranAioBeginUnformattedInput != nullptr &&
-         _FortranAioBeginUnformattedOutput != nullptr && _FortranAioSetPos != nullptr;
+  return found_once<[] {
+    return flang_inquires() && _FortranAioBeginUnformattedInput != nullptr &&
+           _FortranAioBeginUnformattedOutput != nullptr && _FortranAioSetPos != nullptr;
+  }>();
 }
 
 // What INQUIRE (unit, OPENED=, NAMED=, ACCESS=, POS=, SIZE=) tells of a
@@ -244,7 +276,7 @@ struct flang_place {
 
 flang_place place_of(std::int32_t unit) {
   const errno_kept kept;
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  flang_statement* const inquiry = begin_inquiry(unit);
   flang_place found;
   const bool answered =
       _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("OPENED"), found.opened) &&
@@ -291,8 +323,10 @@ int move_to(std::int32_t unit, std::int64_t position, bool readable) {
 // Whether flang's own FTELL and FSEEK are in the process, with the
 // statements that go round them.
 bool flang_own_positions() {
-  return _FortranAFtell != nullptr && _FortranAFseek != nullptr && fnum_ != nullptr &&
-         _FortranAioBeginRewind != nullptr && flang_inquires();
+  return found_once<[] {
+    return _FortranAFtell != nullptr && _FortranAFseek != nullptr && fnum_ != nullptr &&
+           _FortranAioBeginRewind != nullptr && flang_inquires();
+  }>();
 }
 
 // Calls FTELL or FSEEK with the unit held by an INQUIRE on it, as flang's
@@ -301,7 +335,7 @@ bool flang_own_positions() {
 template <class Call>
 auto with_unit_held(std::int32_t unit, Call call) {
   const errno_kept kept;
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  flang_statement* const inquiry = begin_inquiry(unit);
   const auto result = call();
   _FortranAioEndIoStatement(inquiry);
   return result;
@@ -562,7 +596,7 @@ unit_outcome flang_units::file_name(std::int32_t unit, char* name, std::size_t s
   const errno_kept kept;
   bool named = false;
   std::memset(name, ' ', size);
-  flang_statement* const inquiry = begin_flang_statement(_FortranAioBeginInquireUnit, unit);
+  flang_statement* const inquiry = begin_inquiry(unit);
   const bool answered =
       _FortranAioInquireLogical(inquiry, flang_inquiry_keyword("NAMED"), named) && named &&
       _FortranAioInquireCharacter(inquiry, flang_inquiry_keyword("NAME"), name, size);
