@@ -6,17 +6,19 @@
 ! character routines, the ratio of the design they keep to (one INQUIRE
 ! POS= before the transfer) to the same floor, and theirs to that design,
 ! so that what flang's INQUIRE costs on the machine is seen apart from what
-! the library adds. It is not a test.
+! the library adds; and the same for the least routine a library can make
+! of them through flang's entry points (flang_floor.c: the INQUIRE and the
+! transfer, called as fputc_ is). It is not a test.
 !   bench_flang<V>_units [thousands of calls per round]
 program bench_flang_units
   implicit none
-  integer, external :: ftell, fputc, fgetc, flush
+  integer, external :: ftell, fputc, fgetc, flush, bench_flang_put, bench_flang_get
   character(len=*), parameter :: path = 'bench_flang_units.txt'
   integer, parameter :: rounds = 7
   real(8), parameter :: limit = 1.3d0
   character(len=16) :: argument
   integer :: calls, round
-  real(8) :: floor(4), library(4), design(2:3)
+  real(8) :: floor(4), library(4), design(2:3), least(2:3)
   character(len=20), parameter :: names(4) = [character(len=20) :: &
     'ftell_', 'fputc_', 'fgetc_', 'flush_']
   character(len=30), parameter :: floors(4) = [character(len=30) :: &
@@ -34,6 +36,7 @@ program bench_flang_units
   floor = huge(1d0)
   library = huge(1d0)
   design = huge(1d0)
+  least = huge(1d0)
   checksum = 0
   do round = 1, rounds
     call measure_writes()
@@ -48,6 +51,10 @@ program bench_flang_units
   do i = 2, 3
     print '(2x, a, a, f5.2, a, f5.2, a)', names(i), 'INQUIRE POS= and the transfer: ', &
       design(i) / floor(i), 'x the floor; ', library(i) / design(i), 'x of it'
+  end do
+  do i = 2, 3
+    print '(2x, a, a, f5.2, a, f5.2, a)', names(i), 'the least routine through flang: ', &
+      least(i) / floor(i), 'x the floor; ', library(i) / least(i), 'x of it'
   end do
   if (checksum == -1) print *, checksum
   open (20, file=path)
@@ -87,6 +94,12 @@ contains
       if (mod(n, 64) == 0) write (20, '(a)') ''
     end do
     design(2) = min(design(2), seconds() - start)
+    start = seconds()
+    do n = 1, calls
+      status = bench_flang_put(20, 'x')
+      if (mod(n, 64) == 0) write (20, '(a)') ''
+    end do
+    least(2) = min(least(2), seconds() - start)
     start = seconds()
     do n = 1, calls
       inquire (20, pos=position)
@@ -139,6 +152,12 @@ contains
       checksum = checksum + status + position
     end do
     design(3) = min(design(3), seconds() - start)
+    rewind (20)
+    start = seconds()
+    do n = 1, calls
+      checksum = checksum + bench_flang_get(20, ch)
+    end do
+    least(3) = min(least(3), seconds() - start)
     close (20)
   end subroutine
 

@@ -6,7 +6,7 @@
 // have the unit open. Each is one or two I/O statements of flang's on the
 // unit, so none may be reached from inside a statement on the same unit.
 //
-// Characters pass through flang's statements, after an INQUIRE ACCESS= of
+// Characters pass through flang's statements, after an INQUIRE NEXTREC= of
 // the unit: a non-advancing formatted WRITE or READ, or on an unformatted
 // stream unit an unformatted one of one byte, as the program's own
 // statements would transfer them. A newline written to a formatted unit
