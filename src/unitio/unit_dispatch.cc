@@ -6,7 +6,7 @@
 
 int program_unit_descriptor(std::int32_t unit, bool streams) {
   const unit_outcome outcome =
-      first_serving(providers_asked::after_ours, [&]<typename Provider>(Provider*) {
+      first_serving(unit, providers_asked::after_ours, [&]<typename Provider>(Provider*) {
         if (streams && !Provider::gives_streams) return unit_outcome::not_open_here();
         return Provider::descriptor(unit);
       });
@@ -14,7 +14,7 @@ int program_unit_descriptor(std::int32_t unit, bool streams) {
 }
 
 bool program_unit_file_name(std::int32_t unit, char* name, std::size_t size) {
-  return first_serving(providers_asked::after_ours,
+  return first_serving(unit, providers_asked::after_ours,
                        [&]<typename Provider>(Provider*) {
                          if constexpr (requires { Provider::file_name(unit, name, size); })
                            return Provider::file_name(unit, name, size);
@@ -26,7 +26,7 @@ bool program_unit_file_name(std::int32_t unit, char* name, std::size_t size) {
 
 int program_unit_write_pending(std::int32_t unit) {
   const unit_outcome outcome =
-      first_serving(providers_asked::after_ours,
+      first_serving(unit, providers_asked::after_ours,
                     [unit]<typename Provider>(Provider*) { return Provider::write_pending(unit); });
   return outcome.is_served() ? outcome.status() : 0;
 }

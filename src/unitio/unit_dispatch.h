@@ -32,19 +32,25 @@ using unit_providers = provider_order<qelrt_units, gfortran_units, flang_units>;
 
 // The answer of the first provider that serves the unit: ask is called with
 // a pointer of each provider's type (null), the first one left out when
-// asked says so.
+// asked says so. A provider that certainly does not have the unit
+// (may_have) is passed over without a call.
 template <typename Ask, unit_provider First, unit_provider... Rest>
-unit_outcome first_serving(provider_order<First, Rest...>, providers_asked asked, Ask ask) {
+unit_outcome first_serving(provider_order<First, Rest...>, std::int32_t unit, providers_asked asked,
+                           Ask ask) {
+  const auto ask_if_may_have = [unit, &ask]<typename Provider>(Provider* provider) {
+    return Provider::may_have(unit) ? ask(provider) : unit_outcome::not_open_here();
+  };
   unit_outcome outcome = unit_outcome::not_open_here();
-  if (asked == providers_asked::all) outcome = ask(static_cast<First*>(nullptr));
+  if (asked == providers_asked::all) outcome = ask_if_may_have(static_cast<First*>(nullptr));
   // Left to right, up to the first that serves.
-  ((outcome.is_served() || (outcome = ask(static_cast<Rest*>(nullptr))).is_served()) || ...);
+  ((outcome.is_served() || (outcome = ask_if_may_have(static_cast<Rest*>(nullptr))).is_served()) ||
+   ...);
   return outcome;
 }
 
 template <typename Ask>
-unit_outcome first_serving(providers_asked asked, Ask ask) {
-  return first_serving(unit_providers{}, asked, ask);
+unit_outcome first_serving(std::int32_t unit, providers_asked asked, Ask ask) {
+  return first_serving(unit_providers{}, unit, asked, ask);
 }
 
 // Whether any provider after ours gives true for test.
@@ -63,7 +69,7 @@ bool any_after_ours(Test test) {
 // its failure.
 template <typename Ask>
 int status_of(std::int32_t unit, providers_asked asked, Ask ask) {
-  const unit_outcome outcome = first_serving(asked, ask);
+  const unit_outcome outcome = first_serving(unit, asked, ask);
   return outcome.is_served() ? outcome.status() : not_open_failure(unit);
 }
 
@@ -89,7 +95,7 @@ inline int write_numbered_unit(std::int32_t unit, const char* ch, hidden_length 
 
 inline int flush_numbered_unit(std::int32_t unit) {
   const unit_outcome outcome =
-      first_serving(providers_asked::all,
+      first_serving(unit, providers_asked::all,
                     [unit]<typename Provider>(Provider*) { return Provider::flush(unit); });
   if (outcome.is_served()) return outcome.status();
   return unit < 0 ? not_open_failure(unit) : 0;
@@ -104,20 +110,20 @@ inline int seek_numbered_unit(std::int32_t unit, std::int64_t offset, int from,
 
 inline std::int64_t tell_numbered_unit(std::int32_t unit, offset_width width) {
   const unit_outcome outcome =
-      first_serving(providers_asked::all,
+      first_serving(unit, providers_asked::all,
                     [&]<typename Provider>(Provider*) { return Provider::tell(unit, width); });
   return outcome.is_served() ? outcome.answer() : -not_open_failure(unit);
 }
 
 inline unit_outcome read_program_unit(std::int32_t unit, char* ch, hidden_length ch_len,
                                       end_mark mark) {
-  return first_serving(providers_asked::after_ours, [&]<typename Provider>(Provider*) {
+  return first_serving(unit, providers_asked::after_ours, [&]<typename Provider>(Provider*) {
     return Provider::read_character(unit, ch, ch_len, mark);
   });
 }
 
 inline unit_outcome write_program_unit(std::int32_t unit, const char* ch, hidden_length ch_len) {
-  return first_serving(providers_asked::after_ours, [&]<typename Provider>(Provider*) {
+  return first_serving(unit, providers_asked::after_ours, [&]<typename Provider>(Provider*) {
     return Provider::write_character(unit, ch, ch_len);
   });
 }

@@ -21,6 +21,9 @@ concept unit_provider = requires(std::int32_t unit, char* ch, const char* text,
                                  offset_width width) {
   // Whether the process has this runtime at all.
   { Provider::present() } -> std::same_as<bool>;
+  // False where the runtime certainly does not have the unit open: inline
+  // and cheap, so that the dispatcher passes over it without a call.
+  { Provider::may_have(unit) } -> std::same_as<bool>;
   // Whether it has the unit open (the I/O error handlers of its units).
   { Provider::has_open(unit) } -> std::same_as<bool>;
   // One character into CH (fgetc_, getc_): 0, end_of_file or an error number.

@@ -216,6 +216,14 @@ inline direct_lookup look_up_directly_as(std::int64_t number, direct_hold& hold)
   return direct_lookup::held;
 }
 
+// Whether the runtime is initialised and certainly has no unit number,
+// without a hold: a negative number never has a record. A unit that another
+// thread connects meanwhile is a race its caller loses either way.
+inline bool known_absent(std::int64_t number) {
+  qelrt_unit_slots* const block = __atomic_load_n(&qelrt_direct.slots, __ATOMIC_ACQUIRE);
+  return block != nullptr && (number < 0 || find_in_slots(*block, number) == nullptr);
+}
+
 inline direct_lookup look_up_directly(std::int64_t number, direct_hold& hold) {
   return one_thread() ? look_up_directly_as<false>(number, hold)
                       : look_up_directly_as<true>(number, hold);

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "unitio/flang/flang_runtime.h"
 #include "unitio/unit_provider.h"
 
 // The refusal of a move that a unit's records do not allow (and of the end
@@ -48,6 +49,8 @@ inline constexpr int flang_no_such_move = ENOTSUP;
 // move gives flang_no_such_move, a direct-access unit EBADF.
 struct flang_units {
   QEL_UNIT_PROVIDER_OPERATIONS;
+  // Not in a process without flang's runtime.
+  static bool may_have(std::int32_t) { return flang_program(); }
   static unit_outcome file_name(std::int32_t unit, char* name, std::size_t size);
   static constexpr bool gives_streams = false;
   static constexpr bool keeps_standard_streams = true;

@@ -14,10 +14,18 @@
 
 #include <cstdint>
 
+#include "unitio/gfortran/gfortran_runtime.h"
 #include "unitio/unit_provider.h"
 
 struct gfortran_units {
   QEL_UNIT_PROVIDER_OPERATIONS;
+  // Not in a process known to have no gfortran runtime, nor a number it
+  // never hands out.
+  static bool may_have(std::int32_t unit) {
+    bool settled = false;
+    const gfortran_runtime* const found = gfortran_runtime_found.published(settled);
+    return gfortran_may_have(unit) && (!settled || found != nullptr);
+  }
   static constexpr bool gives_streams = true;
   static constexpr bool keeps_standard_streams = false;
 };
