@@ -1,9 +1,11 @@
 /* The floor of an external character routine, in a shared library as the
  * library's routines are: it only hands back the next byte of a buffer, so
- * a Fortran caller pays the call through the PLT and nothing else. */
+ * a Fortran caller pays the call through the PLT and nothing else. And the
+ * floor of an external TIME, at the end. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 static char* floor_buffer;
 static int64_t floor_size, floor_next;
@@ -43,4 +45,12 @@ int32_t floor_putc_(const int32_t* unit, const char* ch, size_t ch_len) {
   (void)ch_len;
   put_ring[put_next++ & (sizeof put_ring - 1)] = *ch;
   return 0;
+}
+
+/* The least an external TIME can do: the C library's time and the check
+ * that the seconds still fit the 32-bit result, called from Fortran as
+ * time_ is. */
+int32_t floor_time_(void) {
+  const time_t now = time(NULL);
+  return now > INT32_MAX ? -1 : (int32_t)now;
 }

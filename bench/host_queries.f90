@@ -1,6 +1,8 @@
 ! getenv_ beside the C library's getenv with the blank-filled copy that
 ! getenv_ must make, and time_ beside C time, measured in the same run (best
-! of five rounds). Prints nanoseconds per call, the ratio and its target.
+! of five rounds). Prints nanoseconds per call, the ratio and its target;
+! for time_ also the least an external TIME can do (call_floor.c: C time
+! and the 32-bit check, in a shared library), and time_'s ratio to it.
 !   bench_host_queries [calls per round]
 program bench_host_queries
   use bench_support
@@ -22,7 +24,7 @@ program bench_host_queries
     end subroutine
   end interface
   external :: getenv
-  integer, external :: time
+  integer, external :: time, floor_time
   real(8), parameter :: target_ratio = 1.2d0
   character(len=32) :: argument
   integer(8) :: calls
@@ -70,11 +72,12 @@ contains
   end subroutine
 
   subroutine compare_time()
-    real(8) :: ours, theirs
+    real(8) :: ours, theirs, least
     integer(8) :: i, sum, start
     integer :: round
     ours = huge(1.0d0)
     theirs = huge(1.0d0)
+    least = huge(1.0d0)
     do round = 1, 5
       sum = 0
       start = bench_clock_ns()
@@ -87,8 +90,17 @@ contains
       sum = bench_c_time(calls)
       theirs = min(theirs, real(bench_clock_ns() - start, 8) / calls)
       checksum = checksum + sum
+      sum = 0
+      start = bench_clock_ns()
+      do i = 1, calls
+        sum = sum + floor_time()
+      end do
+      least = min(least, real(bench_clock_ns() - start, 8) / calls)
+      checksum = checksum + sum
     end do
     call show('time', ours, 'C time', theirs)
+    print '(2x,a14,f8.1,a,f6.2,a,f6.2,a)', 'least TIME', least, ' ns   ratio to C time', &
+        least / theirs, ';  time_ to it', ours / least, ' (for scale)'
   end subroutine
 
   subroutine show(what, ours, peer, theirs)
