@@ -319,7 +319,7 @@ program bench_unit_streams
   implicit none
   character(*), parameter :: input = 'bench_unit_streams.in', output = 'bench_unit_streams.out'
   character(16) :: argument
-  integer, parameter :: rounds = 5
+  integer, parameter :: rounds = 15
   integer :: round
   integer(8) :: size, megabytes, expected, sum
   integer(c_int64_t) :: start
@@ -331,7 +331,7 @@ program bench_unit_streams
   integer :: crowd, query_unit
   integer(8), parameter :: queries = 2000000
 
-  megabytes = 20
+  megabytes = 8
   if (command_argument_count() > 0) then
     call get_command_argument(1, argument)
     read (argument, *) megabytes

@@ -140,7 +140,7 @@ template <read_routine common_order, read_routine elsewhere>
 
 template <read_routine common_order, read_routine elsewhere>
 inline int read_character_directly(std::int32_t lunit, char* ch, hidden_length ch_len) {
-  if (!qelrt::one_thread())
+  if (!qelrt::one_thread()) [[unlikely]]
     return read_character_locking<common_order, elsewhere>(lunit, ch, ch_len);
   return read_character_as<common_order, elsewhere, false>(lunit, ch, ch_len);
 }
@@ -175,7 +175,7 @@ template <write_routine common_order, write_routine elsewhere>
 
 template <write_routine common_order, write_routine elsewhere>
 inline int write_character_directly(std::int32_t lunit, const char* ch, hidden_length ch_len) {
-  if (!qelrt::one_thread())
+  if (!qelrt::one_thread()) [[unlikely]]
     return write_character_locking<common_order, elsewhere>(lunit, ch, ch_len);
   return write_character_as<common_order, elsewhere, false>(lunit, ch, ch_len);
 }
