@@ -58,7 +58,7 @@ int bench_flang_put_(const int* unit, const char* ch, size_t ch_len) {
 int bench_flang_get_(const int* unit, char* ch, size_t ch_len) {
   (void)ch_len;
   if (!open_for_records(*unit)) return 9;
-  struct statement* read = _FortranAioBeginExternalFormattedInput("(A1)", 4, NULL, *unit, NULL, 0);
+  struct statement* read = _FortranAioBeginExternalFormattedInput("(A)", 3, NULL, *unit, NULL, 0);
   _FortranAioEnableHandlers(read, true, true, true, true, false);
   _FortranAioSetAdvance(read, "NO", 2);
   _FortranAioInputAscii(read, ch, 1);

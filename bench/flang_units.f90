@@ -134,7 +134,7 @@ contains
     open (20, file=path, status='old', action='read')
     start = seconds()
     do n = 1, calls
-      read (20, '(a1)', advance='no', iostat=status) ch
+      read (20, '(a)', advance='no', iostat=status) ch
       checksum = checksum + status
     end do
     floor(3) = min(floor(3), seconds() - start)
@@ -148,7 +148,7 @@ contains
     start = seconds()
     do n = 1, calls
       inquire (20, pos=position)
-      read (20, '(a1)', advance='no', iostat=status) ch
+      read (20, '(a)', advance='no', iostat=status) ch
       checksum = checksum + status + position
     end do
     design(3) = min(design(3), seconds() - start)

@@ -32,6 +32,8 @@ program library_routines
 
   call names_reach_the_library()
   call units_flang_holds_pass_characters()
+  call every_byte_passes('sequential')
+  call every_byte_passes('stream')
   call new_units_are_served()
 
 contains
@@ -159,6 +161,41 @@ contains
     call check(.not. exists, 'no file is made for unit 13')
     inquire (unit=13, opened=exists, iostat=ios)
     call check(.not. exists, 'unit 13 stays unopened')
+  end subroutine
+
+  ! Every byte but the newline that ends a record goes through fputc_ and
+  ! comes back through fgetc_ as it was written, quote and blanks included.
+  subroutine every_byte_passes(access)
+    character(len=*), intent(in) :: access
+    character(len=*), parameter :: path = 'library_routines.bytes'
+    character(len=255) :: bytes, file
+    character :: ch
+    integer :: i, j
+    j = 0
+    do i = 0, 255
+      if (i == 10) cycle
+      j = j + 1
+      bytes(j:j) = achar(i)
+    end do
+    open (14, file=path, status='replace', access=access, form='formatted')
+    call put_text(14, bytes//new_line('a')//"'")
+    close (14)
+    open (14, file=path, access='stream', form='unformatted', action='read')
+    read (14) file
+    call check(file == bytes, 'the file of every byte, '//access)
+    read (14) ch
+    call check(ch == new_line('a'), 'the newline after every byte, '//access)
+    close (14)
+    open (14, file=path, access=access, form='formatted', action='read')
+    do i = 1, len(bytes)
+      call check(fgetc(14, ch), 0, 'fgetc of every byte, '//access)
+      if (ch /= bytes(i:i)) call check(iachar(ch), iachar(bytes(i:i)), 'byte read, '//access)
+    end do
+    call check(fgetc(14, ch), 0, 'fgetc of the newline, '//access)
+    call check(ch == new_line('a'), 'the newline read, '//access)
+    call check(fgetc(14, ch), 0, 'fgetc of the quote, '//access)
+    call check(ch, "'", 'the quote read, '//access)
+    close (14, status='delete')
   end subroutine
 
   subroutine put_text(unit, text)

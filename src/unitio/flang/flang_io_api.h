@@ -38,8 +38,6 @@ extern "C" {
                                          std::size_t value_len);
 // POS= of a stream-access READ or WRITE, from 1.
 [[gnu::weak]] bool _FortranAioSetPos(flang_statement* statement, std::int64_t position);
-[[gnu::weak]] bool _FortranAioOutputAscii(flang_statement* statement, const char* text,
-                                          std::size_t text_len);
 [[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
                                          std::size_t text_len);
 // An item of an unformatted READ or WRITE, described as a C descriptor.

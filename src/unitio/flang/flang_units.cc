@@ -22,13 +22,13 @@ bool flang_transfers() {
   return found_once<[] {
     return _FortranAioBeginExternalFormattedOutput != nullptr &&
            _FortranAioBeginExternalFormattedInput != nullptr && _FortranAioSetAdvance != nullptr &&
-           _FortranAioOutputAscii != nullptr && _FortranAioInputAscii != nullptr &&
-           _FortranAioInquireInteger64 != nullptr && flang_program();
+           _FortranAioInputAscii != nullptr && _FortranAioInquireInteger64 != nullptr &&
+           flang_program();
   }>();
 }
 
 constexpr char write_format[] = "(A)";
-constexpr char read_format[] = "(A1)";
+constexpr char read_format[] = "(A)";
 constexpr char no_advance[] = "NO";
 
 // Whether flang's unformatted transfers of an item are in the process too.
@@ -153,6 +153,23 @@ int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno
   return statement;
 }
 
+// The format of a formatted WRITE of one character that is the character
+// itself, quoted (a quote doubled): the statement then has no item for
+// flang to edit, which takes it a tenth to a quarter less time than (A)
+// and the item, and writes the same byte.
+class character_format {
+ public:
+  explicit character_format(char ch) : text_{'(', '\'', ch, '\'', ')', ')'} {
+    if (ch == '\'') text_[3] = '\'', text_[4] = '\'', length_ = sizeof text_;
+  }
+  const char* text() const { return text_; }
+  std::size_t length() const { return length_; }
+
+ private:
+  char text_[6];
+  std::size_t length_ = sizeof text_ - 1;
+};
+
 [[gnu::always_inline]] inline void advance_no(flang_statement* statement) {
   _FortranAioSetAdvance(statement, no_advance, sizeof no_advance - 1);
 }
@@ -176,13 +193,19 @@ int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno
 // One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
 // the end of the record that the characters before it began.
 [[gnu::always_inline]] inline int write_one(std::int32_t unit, bool formatted, const char* ch) {
+  if (formatted && *ch != '\n') {
+    const character_format format(*ch);
+    flang_statement* const statement =
+        _FortranAioBeginExternalFormattedOutput(format.text(), format.length(), nullptr, unit,
+                                                nullptr, 0);
+    _FortranAioEnableHandlers(statement, true, true, false, false, false);
+    advance_no(statement);
+    return _FortranAioEndIoStatement(statement);
+  }
   flang_statement* const statement = begin_transfer(unit, true, formatted);
   if (!formatted) {
     char byte = *ch;
     _FortranAioOutputDescriptor(statement, flang_item{&byte});
-  } else if (*ch != '\n') {
-    advance_no(statement);
-    _FortranAioOutputAscii(statement, ch, 1);
   }
   return _FortranAioEndIoStatement(statement);
 }
