@@ -7,9 +7,9 @@
 // unit, so none may be reached from inside a statement on the same unit.
 //
 // Characters pass through flang's statements, after an INQUIRE NEXTREC= of
-// the unit: a non-advancing formatted WRITE or READ, or on an unformatted
-// stream unit an unformatted one of one byte, as the program's own
-// statements would transfer them. A newline written to a formatted unit
+// the unit: a non-advancing formatted WRITE (whose format is the character)
+// or READ, or on an unformatted stream unit an unformatted one of one byte,
+// as the program's own statements would transfer them. A newline written to a formatted unit
 // ends flang's record (which writes it); the end of a record read is a
 // newline, also after a last line that has none in the file. Sequential
 // unformatted and direct-access units give EBADF.
