@@ -68,8 +68,7 @@ bool refusals_kept() { return refused_kept.load(std::memory_order_relaxed) != 0;
 
 // The failure kept for the unit, on the descriptor it now has, or 0; a kept
 // one of an earlier OPEN is forgotten.
-int kept_refusal(std::int32_t unit, int descriptor) {
-  if (!refusals_kept()) return 0;
+[[gnu::noinline]] int kept_refusal_looked_up(std::int32_t unit, int descriptor) {
   const errno_kept kept;
   const descriptor_file file = file_of(descriptor);
   if (pthread_mutex_trylock(&refused_lock) != 0) return 0;
@@ -85,6 +84,12 @@ int kept_refusal(std::int32_t unit, int descriptor) {
   }
   pthread_mutex_unlock(&refused_lock);
   return failure;
+}
+
+// The same, at once while no unit has a failure kept (every call but after
+// a refused write).
+inline int kept_refusal(std::int32_t unit, int descriptor) {
+  return refusals_kept() ? kept_refusal_looked_up(unit, descriptor) : 0;
 }
 
 // What this thread last saw of a unit it wrote to: its descriptor, access
