@@ -1,6 +1,6 @@
 ! getenv_ beside the C library's getenv with the blank-filled copy that
 ! getenv_ must make, and time_ beside C time, measured in the same run (best
-! of five rounds). Prints nanoseconds per call, the ratio and its target;
+! of 15 rounds). Prints nanoseconds per call, the ratio and its target;
 ! for time_ also the least an external TIME can do (call_floor.c: C time
 ! and the 32-bit check, in a shared library), and time_'s ratio to it.
 !   bench_host_queries [calls per round]
@@ -26,6 +26,7 @@ program bench_host_queries
   external :: getenv
   integer, external :: time, floor_time
   real(8), parameter :: target_ratio = 1.2d0
+  integer, parameter :: rounds = 15
   character(len=32) :: argument
   integer(8) :: calls
 
@@ -54,7 +55,7 @@ contains
     ours = huge(1.0d0)
     theirs = huge(1.0d0)
     variable = name
-    do round = 1, 5
+    do round = 1, rounds
       sum = 0
       start = bench_clock_ns()
       do i = 1, calls
@@ -78,7 +79,7 @@ contains
     ours = huge(1.0d0)
     theirs = huge(1.0d0)
     least = huge(1.0d0)
-    do round = 1, 5
+    do round = 1, rounds
       sum = 0
       start = bench_clock_ns()
       do i = 1, calls
