@@ -39,9 +39,11 @@ static uint64_t keyword(const char* letters) {
 
 /* Whether the unit is open and not for direct access. */
 static bool open_for_records(int unit) {
+  static uint64_t next_record_keyword;
+  if (next_record_keyword == 0) next_record_keyword = keyword("NEXTREC");
   struct statement* inquiry = _FortranAioBeginInquireUnit(unit, NULL, 0);
   int64_t next_record = -1;
-  _FortranAioInquireInteger64(inquiry, keyword("NEXTREC"), &next_record, 8);
+  _FortranAioInquireInteger64(inquiry, next_record_keyword, &next_record, 8);
   return _FortranAioEndIoStatement(inquiry) == 0 && next_record == 0;
 }
 

@@ -1,7 +1,9 @@
 // The entry points of flang's runtime that libqel uses (its public io-api.h
 // and the intrinsics' entries), every one referenced weakly, here alone: null where the process has
 // no flang runtime. flang links its runtime into the program, and a weak reference from libqel
-// makes the linker export the entry point from the program.
+// makes the linker export the entry point from the program. Each is called through its GOT
+// entry, not the PLT: a character costs five or six of these calls, and the program's own
+// statements make theirs directly.
 #pragma once
 
 #include <cstddef>
@@ -12,47 +14,53 @@
 struct flang_statement;
 
 extern "C" {
-[[gnu::weak]] flang_statement* _FortranAioBeginInquireUnit(int unit, const char* source_file,
-                                                           int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginFlush(int unit, const char* source_file,
-                                                     int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
-                                                      int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginBackspace(int unit, const char* source_file,
-                                                         int source_line);
-// The format descriptor is flang's own type; it is always null here.
-[[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedOutput(
-    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
-    const char* source_file, int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginExternalFormattedInput(
-    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
-    const char* source_file, int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginUnformattedOutput(int unit, const char* source_file,
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginInquireUnit(int unit,
+                                                                       const char* source_file,
+                                                                       int source_line);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginFlush(int unit, const char* source_file,
                                                                  int source_line);
-[[gnu::weak]] flang_statement* _FortranAioBeginUnformattedInput(int unit, const char* source_file,
-                                                                int source_line);
-[[gnu::weak]] void _FortranAioEnableHandlers(flang_statement* statement, bool has_iostat,
-                                             bool has_err, bool has_end, bool has_eor,
-                                             bool has_iomsg);
-[[gnu::weak]] bool _FortranAioSetAdvance(flang_statement* statement, const char* value,
-                                         std::size_t value_len);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginRewind(int unit, const char* source_file,
+                                                                  int source_line);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginBackspace(int unit,
+                                                                     const char* source_file,
+                                                                     int source_line);
+// The format descriptor is flang's own type; it is always null here.
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginExternalFormattedOutput(
+    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
+    const char* source_file, int source_line);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginExternalFormattedInput(
+    const char* format, std::size_t format_len, const void* format_descriptor, int unit,
+    const char* source_file, int source_line);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginUnformattedOutput(
+    int unit, const char* source_file, int source_line);
+[[gnu::weak, gnu::noplt]] flang_statement* _FortranAioBeginUnformattedInput(int unit,
+                                                                            const char* source_file,
+                                                                            int source_line);
+[[gnu::weak, gnu::noplt]] void _FortranAioEnableHandlers(flang_statement* statement,
+                                                         bool has_iostat, bool has_err,
+                                                         bool has_end, bool has_eor,
+                                                         bool has_iomsg);
+[[gnu::weak, gnu::noplt]] bool _FortranAioSetAdvance(flang_statement* statement, const char* value,
+                                                     std::size_t value_len);
 // POS= of a stream-access READ or WRITE, from 1.
-[[gnu::weak]] bool _FortranAioSetPos(flang_statement* statement, std::int64_t position);
-[[gnu::weak]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
-                                         std::size_t text_len);
+[[gnu::weak, gnu::noplt]] bool _FortranAioSetPos(flang_statement* statement, std::int64_t position);
+[[gnu::weak, gnu::noplt]] bool _FortranAioInputAscii(flang_statement* statement, char* text,
+                                                     std::size_t text_len);
 // An item of an unformatted READ or WRITE, described as a C descriptor.
-[[gnu::weak]] bool _FortranAioOutputDescriptor(flang_statement* statement,
-                                               const struct flang_item& item);
-[[gnu::weak]] bool _FortranAioInputDescriptor(flang_statement* statement,
-                                              const struct flang_item& item);
-[[gnu::weak]] bool _FortranAioInquireCharacter(flang_statement* statement, std::uint64_t specifier,
-                                               char* value, std::size_t value_len);
-[[gnu::weak]] bool _FortranAioInquireLogical(flang_statement* statement, std::uint64_t specifier,
-                                             bool& value);
+[[gnu::weak, gnu::noplt]] bool _FortranAioOutputDescriptor(flang_statement* statement,
+                                                           const struct flang_item& item);
+[[gnu::weak, gnu::noplt]] bool _FortranAioInputDescriptor(flang_statement* statement,
+                                                          const struct flang_item& item);
+[[gnu::weak, gnu::noplt]] bool _FortranAioInquireCharacter(flang_statement* statement,
+                                                           std::uint64_t specifier, char* value,
+                                                           std::size_t value_len);
+[[gnu::weak, gnu::noplt]] bool _FortranAioInquireLogical(flang_statement* statement,
+                                                         std::uint64_t specifier, bool& value);
 // kind is the byte size of the variable; value is always 64 bits here.
-[[gnu::weak]] bool _FortranAioInquireInteger64(flang_statement* statement, std::uint64_t specifier,
-                                               std::int64_t& value, int kind);
-[[gnu::weak]] int _FortranAioEndIoStatement(flang_statement* statement);
+[[gnu::weak, gnu::noplt]] bool _FortranAioInquireInteger64(flang_statement* statement,
+                                                           std::uint64_t specifier,
+                                                           std::int64_t& value, int kind);
+[[gnu::weak, gnu::noplt]] int _FortranAioEndIoStatement(flang_statement* statement);
 
 // flang's own FTELL, FSEEK and FNUM (flang-22 has them). They share one
 // member of its runtime archive with its access_, flush_, getarg_ and more
@@ -60,11 +68,11 @@ extern "C" {
 // pull that member, and those names, into every flang program. They are
 // there where the program pulled the member itself, calling one of its
 // intrinsics. None of them locks the unit.
-[[gnu::weak]] std::int64_t _FortranAFtell(int unit);
+[[gnu::weak, gnu::noplt]] std::int64_t _FortranAFtell(int unit);
 // whence: 0, 1 or 2 as for lseek; 0 or an IOSTAT of flang's own.
-[[gnu::weak]] int _FortranAFseek(int unit, std::int64_t offset, int whence, const char* source_file,
-                                 int source_line);
-[[gnu::weak]] int fnum_(const int* unit);
+[[gnu::weak, gnu::noplt]] int _FortranAFseek(int unit, std::int64_t offset, int whence,
+                                             const char* source_file, int source_line);
+[[gnu::weak, gnu::noplt]] int fnum_(const int* unit);
 }
 
 // One CHARACTER*1 as flang's unformatted transfers take an item: the
