@@ -27,8 +27,8 @@ bool flang_transfers() {
   }>();
 }
 
-constexpr char write_format[] = "(A)";
-constexpr char read_format[] = "(A)";
+// The format of a character item, in either direction.
+constexpr std::string_view item_format = "(A)";
 constexpr char no_advance[] = "NO";
 
 // Whether flang's unformatted transfers of an item are in the process too.
@@ -131,24 +131,21 @@ std::optional<int> no_transfer(const flang_connection& connection, bool writing,
 // one.
 int statement_failure(errno_kept& kept) { return kept.failure(errno != 0 ? errno : EIO); }
 
-// Begins the non-advancing formatted WRITE or READ of one character on
-// unit, or the unformatted one, its errors (and, for a READ, its END= and
-// EOR=) handed back.
-[[gnu::always_inline]] inline flang_statement* begin_transfer(std::int32_t unit, bool writing,
-                                                              bool formatted) {
+// Begins the formatted WRITE or READ of one character on unit (with format),
+// or the unformatted one, its errors (and, for a READ, its END= and EOR=)
+// handed back.
+[[gnu::always_inline]] inline flang_statement* begin_transfer(
+    std::int32_t unit, bool writing, bool formatted, std::string_view format = item_format) {
   flang_statement* statement = nullptr;
-  if (!formatted) {
+  if (!formatted)
     statement = writing ? _FortranAioBeginUnformattedOutput(unit, nullptr, 0)
                         : _FortranAioBeginUnformattedInput(unit, nullptr, 0);
-    _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
-    return statement;
-  }
-  if (writing)
-    statement = _FortranAioBeginExternalFormattedOutput(write_format, sizeof write_format - 1,
-                                                        nullptr, unit, nullptr, 0);
+  else if (writing)
+    statement = _FortranAioBeginExternalFormattedOutput(format.data(), format.size(), nullptr, unit,
+                                                        nullptr, 0);
   else
-    statement = _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr,
-                                                       unit, nullptr, 0);
+    statement = _FortranAioBeginExternalFormattedInput(format.data(), format.size(), nullptr, unit,
+                                                       nullptr, 0);
   _FortranAioEnableHandlers(statement, true, true, !writing, !writing, false);
   return statement;
 }
@@ -162,8 +159,7 @@ class character_format {
   explicit character_format(char ch) : text_{'(', '\'', ch, '\'', ')', ')'} {
     if (ch == '\'') text_[3] = '\'', text_[4] = '\'', length_ = sizeof text_;
   }
-  const char* text() const { return text_; }
-  std::size_t length() const { return length_; }
+  std::string_view text() const { return {text_, length_}; }
 
  private:
   char text_[6];
@@ -193,20 +189,18 @@ class character_format {
 // One character's WRITE: flang's IOSTAT. A newline on a formatted unit is
 // the end of the record that the characters before it began.
 [[gnu::always_inline]] inline int write_one(std::int32_t unit, bool formatted, const char* ch) {
-  if (formatted && *ch != '\n') {
-    const character_format format(*ch);
-    flang_statement* const statement =
-        _FortranAioBeginExternalFormattedOutput(format.text(), format.length(), nullptr, unit,
-                                                nullptr, 0);
-    _FortranAioEnableHandlers(statement, true, true, false, false, false);
-    advance_no(statement);
-    return _FortranAioEndIoStatement(statement);
-  }
-  flang_statement* const statement = begin_transfer(unit, true, formatted);
   if (!formatted) {
+    flang_statement* const statement = begin_transfer(unit, true, false);
     char byte = *ch;
     _FortranAioOutputDescriptor(statement, flang_item{&byte});
+    return _FortranAioEndIoStatement(statement);
   }
+  // A WRITE of no item that advances.
+  if (*ch == '\n') return _FortranAioEndIoStatement(begin_transfer(unit, true, true));
+  // flang reads the format as the statement goes: it outlives the statement.
+  const character_format format(*ch);
+  flang_statement* const statement = begin_transfer(unit, true, true, format.text());
+  advance_no(statement);
   return _FortranAioEndIoStatement(statement);
 }
 
@@ -479,8 +473,8 @@ int statement_of_no_items(std::int32_t unit, flang_statement* (*begin)(int, cons
 }
 
 flang_statement* begin_record_skip(int unit, const char*, int) {
-  return _FortranAioBeginExternalFormattedInput(read_format, sizeof read_format - 1, nullptr, unit,
-                                                nullptr, 0);
+  return _FortranAioBeginExternalFormattedInput(item_format.data(), item_format.size(), nullptr,
+                                                unit, nullptr, 0);
 }
 
 // Moves a formatted sequential unit to the end of its file, as the

@@ -393,7 +393,8 @@ unit_outcome gfortran_units::seek(std::int32_t unit, std::int64_t offset, int fr
   if (failure != 0) return unit_outcome::served(errno_status(failure));
   // The descriptor is asked for only while some unit has a failure kept.
   if (refusals_kept())
-    if (const int refused = kept_refusal(unit, gfortran->unit_descriptor(&unit)); refused != 0)
+    if (const int refused = kept_refusal_looked_up(unit, gfortran->unit_descriptor(&unit));
+        refused != 0)
       return unit_outcome::served(errno_status(refused));
   const bool narrow = width == offset_width::narrow;
   constexpr std::int64_t narrow_limit = std::numeric_limits<std::int32_t>::max();
