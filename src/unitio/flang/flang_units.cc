@@ -519,8 +519,12 @@ bool is_standard_unit(std::int32_t unit) {
 
 }  // namespace
 
-unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_length ch_len,
-                                         end_mark mark) {
+// The two character operations start on a cache line: fgetc_ on a flang
+// unit measured 1.23-1.25 of a READ so, 1.31-1.32 with the same
+// instructions where the routine happened to land.
+__attribute__((aligned(64))) unit_outcome flang_units::read_character(std::int32_t unit, char* ch,
+                                                                      hidden_length ch_len,
+                                                                      end_mark mark) {
   if (!flang_transfers()) return unit_outcome::not_open_here();
   if (ch_len <= 0) return refused_or_not_open(unit, false, ch_len, 0);
   char byte = ' ';
@@ -536,7 +540,9 @@ unit_outcome flang_units::read_character(std::int32_t unit, char* ch, hidden_len
   return refused_or_not_open(unit, false, ch_len, failure_of(*iostat));
 }
 
-unit_outcome flang_units::write_character(std::int32_t unit, const char* ch, hidden_length ch_len) {
+__attribute__((aligned(64))) unit_outcome flang_units::write_character(std::int32_t unit,
+                                                                       const char* ch,
+                                                                       hidden_length ch_len) {
   if (!flang_transfers()) return unit_outcome::not_open_here();
   if (ch_len <= 0) return refused_or_not_open(unit, true, ch_len, 0);
   const std::optional<int> iostat =
